@@ -1,0 +1,70 @@
+#pragma once
+
+// Helpers for tests that drive real widgets: the application (offscreen),
+// a poller that acts on modal windows as they appear, and the check that
+// a test leaves no window behind.
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace uitest {
+
+// The test process's widget application, created on first use.
+QApplication &Application();
+
+// Fails the current test for every visible top-level window or dialog
+// still alive, and closes them.
+void ExpectNoWindowsLeft();
+
+// Steps run one after another: each waits until the active modal window
+// matches (and is not the window the previous step acted on), then acts on
+// it from the event loop, so an action may open a nested modal window. A
+// step that does not match within its time fails the test and closes every
+// modal window, so a wrong expectation fails instead of hanging.
+class ModalPoller final : public QObject
+{
+public:
+    using Match = std::function<bool(QWidget &)>;
+    using Act = std::function<void(QWidget &)>;
+
+    explicit ModalPoller(std::chrono::milliseconds watchdog = std::chrono::seconds(5));
+    ~ModalPoller() override;
+
+    void Expect(std::string what, Match match, Act act);
+    // True when every step has acted.
+    bool Done() const { return m_steps.empty(); }
+    int Acted() const { return m_acted; }
+
+private:
+    struct Step
+    {
+        std::string what;
+        Match match;
+        Act act;
+    };
+    void Poll();
+    void GiveUp();
+
+    std::chrono::milliseconds m_watchdog;
+    std::deque<Step> m_steps;
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_stepStart;
+    QPointer<QWidget> m_lastActed;
+    int m_acted = 0;
+};
+
+// Matchers and actions used by most tests.
+template <typename Widget>
+ModalPoller::Match Is()
+{
+    return [](QWidget &w) { return qobject_cast<Widget *>(&w) != nullptr; };
+}
+
+} // namespace uitest
