@@ -2,6 +2,7 @@
 // point of it, or its disk fills: a store that opens and holds the old or the
 // new configuration, an error for whoever asked, and an old file unchanged.
 
+#include "support/polluntil.h"
 #include "support/scopedenv.h"
 #include "support/sorvikprocess.h"
 #include "support/tempdir.h"
@@ -175,8 +176,8 @@ TEST_F(CommitFaults, AFullDiskFailsTheCommitAndKeepsTheOldConfiguration)
             EXPECT_EQ(held, "generation=2") << at;
         } else {
             EXPECT_TRUE(full.exitCode == 1 && full.Said("failed=") && held == "generation=1")
-                << "full disk at operation " << at << ": exit " << full.exitCode << ", signal " << full.signal
-                << ", " << full.output << " / " << held;
+                << "full disk at operation " << at << ": exit " << full.exitCode << ", signal " << full.signal << ", "
+                << full.output << " / " << held;
         }
         if (at == m_range.first + 1) {
             EXPECT_FALSE(full.Said("committed")) << "the first write of the commit failed";
@@ -247,9 +248,7 @@ TEST_F(CommitFaults, AServerKilledWhileTakingUpACommitLeavesTheStoreWhole)
     const auto output = m_dir.path() / "next.out";
     testsupport::SorvikProcess next(SORVIK_SERVER, {}, output);
     ASSERT_TRUE(next.WaitUntilServing(""));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Applied(FileText(output)).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::PollUntil([&] { return !Applied(FileText(output)).empty(); }, std::chrono::seconds(10));
     const std::vector<long> after = Applied(FileText(output));
     ASSERT_FALSE(after.empty()) << FileText(output);
     EXPECT_GT(after.back(), before.front()) << "the next server takes the commit up";

@@ -3,6 +3,7 @@
 // commit, and the server's side of the manager channel keeps its state.
 
 #include "serverfixture.h"
+#include "support/polluntil.h"
 #include "tests/reference/referencelibs.h"
 
 #include "reference/managerchannel/managerconnection.h"
@@ -28,18 +29,6 @@ using sorvik::manager::ManagerConnection;
 namespace status = cv::rovo::status;
 
 [[maybe_unused]] const bool g_registry = (InstallServerRegistry(), true);
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds within = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // A running instance's state as its manager channel reports it.
 struct ServerState
@@ -208,7 +197,8 @@ TEST_F(IndexManagerTest, ASlowServerTimesTheWaitOutUntilItHasTakenTheCommitUp)
 
     EXPECT_EQ(WaitForUpdate(manager.get()), status::UpdateTimedOut);
     std::int32_t result = status::UpdateTimedOut;
-    ASSERT_TRUE(WaitFor([&] { return (result = WaitForUpdate(manager.get())) != status::UpdateTimedOut; }));
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] { return (result = WaitForUpdate(manager.get())) != status::UpdateTimedOut; }, std::chrono::seconds(20)));
     EXPECT_EQ(result, 0);
     EXPECT_GE(StateOf(u"Slow").applied, Committed("sorvik-slow.sorvikdb"));
 }
@@ -238,7 +228,7 @@ TEST_F(IndexManagerTest, AWaitEndsPromptlyWhenTheServerIsKilled)
     CommitIdleTime(sorvik.get(), 30);
 
     auto waiting = std::async(std::launch::async, [&] { return WaitForUpdate(manager.get()); });
-    ASSERT_TRUE(WaitFor([] { return StateOf(u"P").waiting == 1; }));
+    ASSERT_TRUE(testsupport::PollUntil([] { return StateOf(u"P").waiting == 1; }, std::chrono::seconds(20)));
     server->Stop(SIGKILL);
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "still waiting long after the server died";
@@ -257,7 +247,7 @@ TEST_F(IndexManagerTest, ReleasingEveryOtherReferenceLeavesAWaitInProgressAlone)
 
     RefPtr<cv::rovo::IIndexManager> workersOwn = manager;
     auto waiting = std::async(std::launch::async, [own = std::move(workersOwn)] { return WaitForUpdate(own.get()); });
-    ASSERT_TRUE(WaitFor([] { return StateOf(u"P").waiting == 1; }));
+    ASSERT_TRUE(testsupport::PollUntil([] { return StateOf(u"P").waiting == 1; }, std::chrono::seconds(20)));
     manager.Reset();
     sorvik.Reset();
     m_environment.Reset();
@@ -355,7 +345,8 @@ TEST_F(IndexManagerTest, ThePropertySideIsOfferedForItsThreeLevelsOnly)
     EXPECT_EQ(result, status::NotFound);
     EXPECT_TRUE(RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
         Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); })));
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
+    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(
+        Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
     ASSERT_TRUE(index);
     std::uint32_t state = 0;
     result = 0;
@@ -398,8 +389,9 @@ TEST_F(IndexManagerTest, TheChannelAnswersWhatIsNoRequestAndKeepsServing)
     EXPECT_EQ(StatusOfAnswer(*connection, QJsonObject{{kOp, QStringLiteral("optimize-everything")}}),
               status::Unsupported);
     EXPECT_EQ(StatusOfAnswer(*connection, QJsonObject{{kOp, op::WaitApplied}}), status::InvalidArgument);
-    EXPECT_EQ(StatusOfAnswer(*connection, QJsonObject{{kOp, op::WaitApplied}, {sorvik::manager::field::Generation, -1}}),
-              status::InvalidArgument);
+    EXPECT_EQ(
+        StatusOfAnswer(*connection, QJsonObject{{kOp, op::WaitApplied}, {sorvik::manager::field::Generation, -1}}),
+        status::InvalidArgument);
     EXPECT_EQ(StatusOfAnswer(*connection, QJsonObject{{kOp, op::Hello}}), 0) << "the connection still serves";
 
     // Frames that hold no request, then a frame that stops half-way.

@@ -1,4 +1,5 @@
 #include "serverfixture.h"
+#include "support/polluntil.h"
 
 #include "support/directstoreaccessref.h"
 
@@ -47,18 +48,6 @@ bool MutexHeld(std::u16string_view name)
         return true;
     mutex.Release();
     return false;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds within = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // The statistics counters of the index status as "name=value" in name order.
@@ -119,7 +108,8 @@ TEST_F(ServerTest, StatisticsComeFromTheIndexStatusAndResetsChangeIt)
         AccessRef second{CreateDirectStoreAccess(u"P", 0)};
         EXPECT_EQ(second->GetUserCount(0), 2u);
     }
-    EXPECT_TRUE(WaitFor([&] { return access->GetUserCount(0) == 1u; })) << "the second user's session ended";
+    EXPECT_TRUE(testsupport::PollUntil([&] { return access->GetUserCount(0) == 1u; }, std::chrono::seconds(10)))
+        << "the second user's session ended";
 
     EXPECT_EQ(server->Stop(SIGTERM), 0);
     EXPECT_FALSE(std::filesystem::exists(testsupport::SorvikProcess::SocketOf("P")));
@@ -228,7 +218,8 @@ TEST_F(ServerTest, LocalServerIsStartedWhenItDoesNotRunAndOnlyThen)
     PLUGIN::Config config(u"<server>localhost</server>");
     RequestorBase requestor(config, log);
     ASSERT_TRUE(requestor.StartServerIfNeeded());
-    ASSERT_TRUE(WaitFor([] { return MutexHeld(kGlobalServerMutexName); })) << "the started server took its mutex";
+    ASSERT_TRUE(testsupport::PollUntil([] { return MutexHeld(kGlobalServerMutexName); }, std::chrono::seconds(10)))
+        << "the started server took its mutex";
     const pid_t pid = StartedServerPid();
     ASSERT_GT(pid, 0);
 
@@ -239,7 +230,7 @@ TEST_F(ServerTest, LocalServerIsStartedWhenItDoesNotRunAndOnlyThen)
     EXPECT_EQ(cv::vek::rovo::tResponseTransferData(another.Exchange(5000, request)).Value(), 0u);
 
     ::kill(pid, SIGTERM);
-    EXPECT_TRUE(WaitFor([] { return !MutexHeld(kGlobalServerMutexName); }));
+    EXPECT_TRUE(testsupport::PollUntil([] { return !MutexHeld(kGlobalServerMutexName); }, std::chrono::seconds(10)));
 }
 
 TEST_F(ServerTest, LocalServerThatCannotBeStartedIsReported)
@@ -286,8 +277,9 @@ TEST_F(ServerTest, StatsCommandPrintsEveryStatisticAndWaitsForTheEnd)
                                                  "GetFileviewsTimeoutedPerPlugIn(CSV): 3\n");
 
     testsupport::SorvikProcess waiting(SORVIK_HOST, {"stats", "--portname", "S", "--wait"}, m_dir.file("wait.out"));
-    ASSERT_TRUE(WaitFor([&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn(CSV)") != std::string::npos; },
-                        std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn(CSV)") != std::string::npos; },
+        std::chrono::seconds(30)));
     EXPECT_EQ(waiting.Wait(std::chrono::milliseconds(300)), -1) << "it waits while the server runs";
 }
 
@@ -295,8 +287,9 @@ TEST_F(ServerTest, StatsCommandEndsWhenTheServerDoes)
 {
     auto server = Start({"--portname", "S"}, "S");
     testsupport::SorvikProcess waiting(SORVIK_HOST, {"stats", "--portname", "S", "--wait"}, m_dir.file("wait.out"));
-    ASSERT_TRUE(WaitFor([&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn") != std::string::npos; },
-                        std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        testsupport::PollUntil([&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn") != std::string::npos; },
+                               std::chrono::seconds(30)));
     server->Stop(SIGTERM);
     EXPECT_EQ(waiting.Wait(std::chrono::seconds(10)), 0);
     EXPECT_NE(FileText(m_dir.file("wait.out")).find("stopped: S"), std::string::npos);
@@ -314,7 +307,8 @@ std::string ReadUntilEndOfFile(int fd, std::chrono::milliseconds within, bool &e
     std::string text;
     ended = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0)
             return text;
@@ -360,7 +354,7 @@ TEST_F(ServerTest, AClientsOutputEndsWithTheClientWhileTheServerItStartedRuns)
     EXPECT_NE(FileText(log).find("logged on: (anonymous)"), std::string::npos);
 
     ::kill(StartedServerPid(), SIGTERM);
-    EXPECT_TRUE(WaitFor([] { return !MutexHeld(kGlobalServerMutexName); }));
+    EXPECT_TRUE(testsupport::PollUntil([] { return !MutexHeld(kGlobalServerMutexName); }, std::chrono::seconds(10)));
 }
 
 bool Holds(const std::string &bytes, const std::string &secret)
@@ -374,8 +368,8 @@ bool Holds(const std::string &bytes, const std::string &secret)
 TEST_F(ServerTest, TheSecretKeyAppearsInNoLogLineAndNoErrorText)
 {
     const std::string secret = "Zq7-secret-Key-4711";
-    auto server = Start({"--portname", "Id", "--identification", "tool", "--secretkey", secret}, "Id",
-                        m_dir.file("server.out"));
+    auto server =
+        Start({"--portname", "Id", "--identification", "tool", "--secretkey", secret}, "Id", m_dir.file("server.out"));
     const auto logFile = m_dir.file("client.log");
     std::vector<std::string> errors;
     const auto exchange = [&](const std::string &key) {

@@ -3,6 +3,7 @@
 // held before: no descriptor, no thread, and no memory that grows with time.
 
 #include "serverfixture.h"
+#include "support/polluntil.h"
 
 #include "support/directstoreaccessref.h"
 
@@ -55,23 +56,8 @@ ProcessUsage UsageOf(pid_t pid)
     return usage;
 }
 
-// A connection ends on the server's side a moment after the client has
-// gone; wait for that, within a deadline.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 class ServerLoad : public reftest::ServerTest
-{
-};
+{};
 
 TEST_F(ServerLoad, SixtyFourClientsForHalfAMinuteFailNothingAndLeakNothing)
 {
@@ -116,10 +102,14 @@ TEST_F(ServerLoad, SixtyFourClientsForHalfAMinuteFailNothingAndLeakNothing)
     EXPECT_LT(loaded.residentKiB - settled.residentKiB, 4 * 1024)
         << "resident KiB went from " << settled.residentKiB << " to " << loaded.residentKiB;
 #endif
-    EXPECT_TRUE(Eventually([&] {
-        const ProcessUsage after = UsageOf(pid);
-        return after.threads == before.threads && after.descriptors == before.descriptors;
-    })) << "threads " << before.threads << " -> " << UsageOf(pid).threads << ", descriptors " << before.descriptors
+    // A connection ends on the server's side a moment after its client has gone.
+    EXPECT_TRUE(testsupport::PollUntil(
+        [&] {
+            const ProcessUsage after = UsageOf(pid);
+            return after.threads == before.threads && after.descriptors == before.descriptors;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20)))
+        << "threads " << before.threads << " -> " << UsageOf(pid).threads << ", descriptors " << before.descriptors
         << " -> " << UsageOf(pid).descriptors;
     std::cout << "exchanges: " << exchanges.load() << " in " << kDuration.count() << " s by " << kClients
               << " clients; server resident KiB " << before.residentKiB << " / " << settled.residentKiB << " / "

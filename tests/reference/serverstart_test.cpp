@@ -3,6 +3,7 @@
 // comm library behind one that notes what the client asks of its socket.
 
 #include "serverfixture.h"
+#include "support/polluntil.h"
 
 #include "dunemere/config.h"
 #include "dunemere/instancenames.h"
@@ -44,8 +45,8 @@ protected:
     {
         const auto desktop = m_dir.path() / "desktop";
         std::filesystem::create_directories(desktop);
-        std::ofstream(desktop / "Sorvik") << "#!/bin/sh\necho $$ >> '" << StartsFile().string() << "'\nexec '"
-                                          << SORVIK_SERVER << "' \"$@\"\n";
+        std::ofstream(desktop / "Sorvik")
+            << "#!/bin/sh\necho $$ >> '" << StartsFile().string() << "'\nexec '" << SORVIK_SERVER << "' \"$@\"\n";
         std::filesystem::permissions(desktop / "Sorvik", std::filesystem::perms::owner_all);
         std::ofstream(m_dir.file("registry.ini"))
             << "[Software\\Corvane\\Common\\Sorvik]\nbinDir=" << SORVIK_REFERENCE_LIB_DIR << "\n\n"
@@ -66,9 +67,7 @@ protected:
     {
         for (const pid_t pid : Starts())
             ::kill(pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (GlobalServerMutexHeld() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::PollUntil([] { return !GlobalServerMutexHeld(); }, std::chrono::seconds(10));
         EXPECT_FALSE(GlobalServerMutexHeld()) << "a started server outlived the test";
         if (m_recorder)
             ::dlclose(m_recorder);
