@@ -1,5 +1,7 @@
 #include "reference/server/managerchannel.h"
 
+#include "reference/server/connectionthreads.h"
+
 #include "reference/managerchannel/managermessage.h"
 #include "reference/managerchannel/managerprotocol.h"
 #include "reference/server/managerrequests.h"
@@ -20,8 +22,6 @@ namespace {
 
 namespace comm = cv::vek::rovo::comm;
 
-// How often the accepting thread looks at the stop flag.
-constexpr std::uint32_t kAcceptPollMs = 100;
 // A request that has begun to arrive must be complete within this time, and
 // an answer taken within it.
 constexpr std::uint32_t kTransferMs = 5000;
@@ -47,13 +47,6 @@ bool WaitForInput(int socket, int stop)
 }
 
 } // namespace
-
-struct ManagerChannel::Connection
-{
-    std::unique_ptr<comm::FramedSocket> socket;
-    std::thread thread;
-    std::atomic<bool> done{false};
-};
 
 ManagerChannel::ManagerChannel(std::u16string_view portName, ManagerRequests &requests) : m_requests(requests)
 {
@@ -89,42 +82,13 @@ void ManagerChannel::Stop()
 
 void ManagerChannel::Accept()
 {
-    std::list<Connection> connections;
-    auto reapFinished = [&connections] {
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (it->done.load()) {
-                it->thread.join();
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-    while (!m_stopping.load()) {
-        auto socket = m_listener.Accept(kAcceptPollMs);
-        reapFinished();
-        if (!socket)
-            continue;
-        Connection &connection = connections.emplace_back();
-        connection.socket = std::move(socket);
-        connection.thread = std::thread([this, &connection] {
-            try {
-                Serve(connection);
-            } catch (const std::exception &) {
-                // Out of memory or no event for a wait: this client loses
-                // its connection, the others keep theirs.
-            }
-            connection.socket->Close();
-            connection.done.store(true);
-        });
-    }
-    for (Connection &connection : connections)
-        connection.thread.join();
+    // Stop() has woken every waiting connection already.
+    ServeEachConnection(
+        m_listener, m_stopping, [this](comm::FramedSocket &socket) { Serve(socket); }, [] {});
 }
 
-void ManagerChannel::Serve(Connection &connection)
+void ManagerChannel::Serve(comm::FramedSocket &socket)
 {
-    comm::FramedSocket &socket = *connection.socket;
     if (!SameUser(socket.Descriptor())) {
         const auto refusal = manager::EncodeMessage(
             manager::Answer(cv::rovo::status::NotAllowed, QStringLiteral("the server serves only its own user")));

@@ -31,9 +31,8 @@ public:
     void Stop();
 
 private:
-    struct Connection;
     void Accept();
-    void Serve(Connection &connection);
+    void Serve(cv::vek::rovo::comm::FramedSocket &socket);
 
     ManagerRequests &m_requests;
     cv::vek::rovo::comm::Listener m_listener;

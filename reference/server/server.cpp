@@ -9,6 +9,7 @@
 #include "reference/managerchannel/managermessage.h"
 #include "reference/managerchannel/managerprotocol.h"
 #include "reference/server/configapplier.h"
+#include "reference/server/connectionthreads.h"
 #include "reference/server/datastore.h"
 #include "reference/server/indexer.h"
 #include "reference/server/indexplan.h"
@@ -28,7 +29,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <list>
 #include <optional>
 
 #include <poll.h>
@@ -43,9 +43,6 @@
 namespace sorvik::server {
 
 namespace {
-
-// How often waiting threads look at the stop flag.
-constexpr std::uint32_t kPollMilliseconds = 100;
 
 using cv::vek::rovo::comm::FramedSocket;
 using cv::vek::rovo::comm::kResultOk;
@@ -95,7 +92,8 @@ void AnnounceLogOn(const std::u16string &clientName)
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    std::printf("logged on: %s\n", clientName.empty() ? "(anonymous)" : QString::fromStdU16String(clientName).toUtf8().constData());
+    std::printf("logged on: %s\n",
+                clientName.empty() ? "(anonymous)" : QString::fromStdU16String(clientName).toUtf8().constData());
     std::fflush(stdout);
 }
 
@@ -256,7 +254,9 @@ void Server::State::ChangeOptimization(const rovo::StoreRequest &request)
     const auto state = manager::IntegerField(change, manager::field::State, 0, UINT16_MAX);
     const bool optimize = request.kind == manager::request::OptimizeProperty;
     if (!level || name.isEmpty() || (optimize && !state)) {
-        Report(QStringLiteral("request %1 is not a change of an optimized property: %2").arg(request.id).arg(request.argument));
+        Report(QStringLiteral("request %1 is not a change of an optimized property: %2")
+                   .arg(request.id)
+                   .arg(request.argument));
         return;
     }
     if (optimize)
@@ -284,7 +284,8 @@ const rovo::CatalogueInfo *Server::State::Catalogue()
         try {
             catalogue = dataStore->Catalogue();
         } catch (const ref::Failure &failure) {
-            Report(QStringLiteral("cannot read the Parselet catalogue: %1").arg(QString::fromStdU16String(failure.text)));
+            Report(
+                QStringLiteral("cannot read the Parselet catalogue: %1").arg(QString::fromStdU16String(failure.text)));
         }
     }
     return catalogue.get();
@@ -318,8 +319,8 @@ Server::Server(ServerOptions options, AcceptorFactory makeKerberosAcceptor) : m_
     // The Sorvik of this instance: the local one, or the one named like the port.
     state.storeFile = rovo::StoreFile(QString::fromStdU16String(portName));
     try {
-        state.applier = std::make_unique<ConfigApplier>(
-            state.storeFile, std::chrono::milliseconds(state.options.applyDelayMs));
+        state.applier =
+            std::make_unique<ConfigApplier>(state.storeFile, std::chrono::milliseconds(state.options.applyDelayMs));
     } catch (const ref::Failure &failure) {
         Unusable("cannot read the configuration", failure);
     }
@@ -331,7 +332,8 @@ Server::Server(ServerOptions options, AcceptorFactory makeKerberosAcceptor) : m_
     try {
         state.dataStore = std::make_unique<DataStore>();
     } catch (const std::exception &failure) {
-        Report(QStringLiteral("cannot index without the Parselet catalogue: %1").arg(QString::fromLocal8Bit(failure.what())));
+        Report(QStringLiteral("cannot index without the Parselet catalogue: %1")
+                   .arg(QString::fromLocal8Bit(failure.what())));
     }
     state.properties = std::make_unique<PropertyIndex>(*state.status);
     std::optional<std::chrono::seconds> idleOverride;
@@ -348,9 +350,9 @@ Server::Server(ServerOptions options, AcceptorFactory makeKerberosAcceptor) : m_
 
     // The manager channel listens before the client service, so a client
     // that finds the service finds the index manager too.
-    state.managerRequests = std::make_unique<ManagerRequests>(state.options, state.storeFile, *state.status,
-                                                              *state.applier, state.timeouts, *state.indexer,
-                                                              *state.properties);
+    state.managerRequests =
+        std::make_unique<ManagerRequests>(state.options, state.storeFile, *state.status, *state.applier, state.timeouts,
+                                          *state.indexer, *state.properties);
     state.manager = std::make_unique<ManagerChannel>(portName, *state.managerRequests);
     state.manager->Start();
 
@@ -369,46 +371,14 @@ void Server::Run(const std::atomic<bool> &stop)
                           &AnnounceLogOn};
     const ServiceTimeouts &timeouts = state.timeouts;
 
-    struct Connection
-    {
-        std::unique_ptr<FramedSocket> socket;
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-    std::list<Connection> connections;
-    auto reapFinished = [&connections] {
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (it->done.load()) {
-                it->thread.join();
-                it = connections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-
-    while (!stop.load()) {
-        auto socket = state.listener.Accept(kPollMilliseconds);
-        reapFinished();
-        if (!socket)
-            continue;
-        Connection &connection = connections.emplace_back();
-        connection.socket = std::move(socket);
-        connection.thread = std::thread([&connection, &context, &timeouts, stopEvent = state.stopEvent] {
-            try {
-                Serve(*connection.socket, context, timeouts, stopEvent);
-            } catch (const std::exception &) {
-                // Out of memory or a failing store: this client loses its
-                // connection, the others keep theirs.
-            }
-            connection.socket->Close();
-            connection.done.store(true);
+    const int stopEvent = state.stopEvent;
+    ServeEachConnection(
+        state.listener, stop,
+        [&context, &timeouts, stopEvent](FramedSocket &socket) { Serve(socket, context, timeouts, stopEvent); },
+        [stopEvent] {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(stopEvent, &one, sizeof one);
         });
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(state.stopEvent, &one, sizeof one);
-    for (Connection &connection : connections)
-        connection.thread.join();
     state.manager->Stop();
     state.applier->Stop();
     state.indexer->Stop();
