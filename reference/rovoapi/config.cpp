@@ -1,7 +1,8 @@
 #include "reference/rovoapi/config.h"
 
-#include "reference/libsupport/refobject.h"
 #include "reference/libsupport/db.h"
+#include "reference/libsupport/refobject.h"
+#include "reference/rovoapi/failure.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -14,11 +15,6 @@ namespace status = cv::rovo::status;
 
 namespace {
 
-[[noreturn]] void Bad(std::int32_t code, const QString &text)
-{
-    ref::Fail(code, text.toStdU16String());
-}
-
 QChar SeparatorOf(const QString &path)
 {
     return path.contains(u'\\') ? u'\\' : u'/';
@@ -30,7 +26,7 @@ QString WithSeparator(const QString &path)
     return path.endsWith(separator) ? path : path + separator;
 }
 
-const char *const kSettingNames[] = {"idle_time",     "file_timeout",  "change_trigger", "trigger_scope",
+const char *const kSettingNames[] = {"idle_time",      "file_timeout",  "change_trigger", "trigger_scope",
                                      "trigger_events", "schedule_kind", "schedule_time",  "browse_timeout",
                                      "query_timeout",  "index_path"};
 
@@ -123,9 +119,8 @@ void CheckSchedule(std::int32_t kind, const cv::rovo::CalendarTime &when, std::i
 {
     if (kind < cv::rovo::kScheduleNever || kind > cv::rovo::kScheduleWeeklyLegacy || kind == 4)
         Bad(code, QStringLiteral("the schedule kind %1 is unknown").arg(kind));
-    if (when.year < 1900 || when.year > 9999 || !QDate::isValid(when.year, when.month, when.day) ||
-        when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59 || when.second < 0 ||
-        when.second > 59)
+    if (when.year < 1900 || when.year > 9999 || !QDate::isValid(when.year, when.month, when.day) || when.hour < 0 ||
+        when.hour > 23 || when.minute < 0 || when.minute > 59 || when.second < 0 || when.second > 59)
         Bad(code, QStringLiteral("the schedule time %1 is not a valid date and time").arg(FormatTime(when)));
 }
 
@@ -149,14 +144,13 @@ void CheckSettings(const Settings &settings, std::int32_t code)
 
 QString FormatTime(const cv::rovo::CalendarTime &when)
 {
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", when.year, when.month, when.day, when.hour,
-                             when.minute, when.second);
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", when.year, when.month, when.day, when.hour, when.minute,
+                             when.second);
 }
 
 bool ParseTime(const QString &text, cv::rovo::CalendarTime *when)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})Z$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})Z$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return false;
@@ -242,8 +236,8 @@ Configuration ReadConfiguration(Db &db)
     while (excluded.Step()) {
         const auto owner = areaIndex.find(excluded.Int(0));
         if (owner == areaIndex.end())
-            Bad(status::StoreCorrupt, QStringLiteral("the store %1 holds an excluded folder without its search area")
-                                          .arg(db.File()));
+            Bad(status::StoreCorrupt,
+                QStringLiteral("the store %1 holds an excluded folder without its search area").arg(db.File()));
         configuration.areas[owner->second].excluded.push_back(
             {excluded.Text(1), excluded.Text(2), excluded.Text(3), excluded.Text(4)});
     }

@@ -5,6 +5,7 @@
 #include "reference/managerchannel/managerconnection.h"
 #include "reference/managerchannel/managermessage.h"
 #include "reference/managerchannel/managerprotocol.h"
+#include "reference/rovoapi/failure.h"
 #include "sorvik/rovoapi.h"
 
 #include <QString>
@@ -21,15 +22,11 @@ namespace {
 namespace status = cv::rovo::status;
 using manager::ManagerConnection;
 
-[[noreturn]] void Bad(std::int32_t code, const QString &text)
-{
-    ref::Fail(code, text.toStdU16String());
-}
-
 QString Describe(std::u16string_view portName)
 {
     return portName.empty() ? QStringLiteral("the local server")
-                            : QStringLiteral("the server instance %1").arg(QString::fromUtf16(portName.data(), qsizetype(portName.size())));
+                            : QStringLiteral("the server instance %1")
+                                  .arg(QString::fromUtf16(portName.data(), qsizetype(portName.size())));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "reference/rovoapi/config.h"
 #include "reference/rovoapi/configanswers.h"
 #include "reference/rovoapi/connection.h"
+#include "reference/rovoapi/failure.h"
 #include "reference/rovoapi/indexmanager.h"
 #include "reference/rovoapi/skc.h"
 #include "reference/rovoapi/store.h"
@@ -26,25 +27,6 @@ using cv::krn::RefPtr;
 using cv::krn::ToQString;
 using cv::krn::WString;
 namespace status = cv::rovo::status;
-
-template <typename Body>
-auto Guard(std::int32_t *status, Body &&body)
-{
-    return ref::Guarded(kCodes, status, std::forward<Body>(body));
-}
-
-[[noreturn]] void Bad(std::int32_t code, const QString &text)
-{
-    ref::Fail(code, text.toStdU16String());
-}
-
-template <typename T>
-T &Required(T *pointer, const char16_t *what)
-{
-    if (!pointer)
-        ref::Fail(status::InvalidArgument, std::u16string(what) + u" is null");
-    return *pointer;
-}
 
 // Names and aliases must be text a configuration file can hold.
 QString CheckedText(const WString &text, const char16_t *what)
@@ -90,8 +72,7 @@ class SorvikContext
 public:
     SorvikContext(Connection connection, QString storeFile, RefPtr<cv::vekex::IEnvironment> dataStore)
         : connection(std::move(connection)), storeFile(std::move(storeFile)), m_dataStore(std::move(dataStore))
-    {
-    }
+    {}
 
     std::shared_ptr<const CatalogueInfo> Catalogue()
     {
@@ -138,8 +119,7 @@ class Editor final : public ref::RefObject<cv::rovo::IConfigurationEditor>
 public:
     explicit Editor(std::shared_ptr<SorvikContext> context)
         : m_context(std::move(context)), m_db(OpenStore(m_context->storeFile, false))
-    {
-    }
+    {}
     ~Editor() override { m_context->ForgetImporter(this); }
 
     // An import replaces the whole configuration; the views of this Sorvik
@@ -201,9 +181,8 @@ public:
             folder.tag = CheckedText(tag, u"tag");
             if (area && folder.alias.trimmed().isEmpty())
                 Bad(status::InvalidArgument, QStringLiteral("the search area %1 needs an alias").arg(folder.path));
-            Record([folder, area](ConfigWriter &writer) {
-                area ? writer.AddArea(folder) : writer.AddExcluded(folder);
-            });
+            Record(
+                [folder, area](ConfigWriter &writer) { area ? writer.AddArea(folder) : writer.AddExcluded(folder); });
             if (result)
                 *result = FromQString(folder.path);
         });
@@ -424,7 +403,8 @@ public:
             for (const QString &name : Texts(names)) {
                 const ParseletInfo &parselet = catalogue->Require(name, status::NotFound);
                 if (!parselet.Reads(key))
-                    Bad(status::InvalidArgument, QStringLiteral("the Parselet %1 does not read *.%2").arg(parselet.name, key));
+                    Bad(status::InvalidArgument,
+                        QStringLiteral("the Parselet %1 does not read *.%2").arg(parselet.name, key));
                 if (std::find(parselets.begin(), parselets.end(), parselet.name) != parselets.end())
                     Bad(status::InvalidArgument, QStringLiteral("the Parselet %1 is named twice").arg(parselet.name));
                 parselets.push_back(parselet.name);
@@ -477,8 +457,7 @@ class View final : public ref::RefObject<cv::rovo::IConfigurationView>
 public:
     explicit View(std::shared_ptr<SorvikContext> context)
         : m_context(std::move(context)), m_db(OpenStore(m_context->storeFile, false))
-    {
-    }
+    {}
 
     cv::vekex::IStringList *ListSearchAreas(std::int32_t *status) override
     {
@@ -533,7 +512,8 @@ public:
             Statement select(*m_db, "SELECT client_path, alias FROM folders WHERE path_key = ?");
             select.Bind(1, LookupKey(path));
             if (!select.Step())
-                Bad(status::NotFound, QStringLiteral("%1 is neither a search area nor an excluded folder").arg(ToQString(path)));
+                Bad(status::NotFound,
+                    QStringLiteral("%1 is neither a search area nor an excluded folder").arg(ToQString(path)));
             *clientPath = FromQString(select.Text(0));
             *alias = FromQString(select.Text(1));
         });
@@ -739,8 +719,7 @@ class Sorvik final : public ref::RefObject<cv::rovo::ISorvik>
 public:
     Sorvik(std::shared_ptr<SorvikContext> context, std::unique_ptr<Db> db)
         : m_context(std::move(context)), m_db(std::move(db))
-    {
-    }
+    {}
 
     WString GetSorvikName(std::int32_t *) override { return FromQString(m_context->connection.SorvikName()); }
 

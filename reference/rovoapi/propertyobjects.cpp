@@ -3,6 +3,7 @@
 #include "reference/libsupport/refobject.h"
 #include "reference/managerchannel/managermessage.h"
 #include "reference/managerchannel/managerprotocol.h"
+#include "reference/rovoapi/failure.h"
 #include "reference/rovoapi/objects.h"
 #include "reference/rovoapi/store.h"
 #include "sorvik/wstringqt.h"
@@ -30,28 +31,10 @@ constexpr const char *kLevelKeys[] = {"sorvik_root", "qdm_channelgroup", "qdm_ch
 // data type, integer, numeric, string, time.
 constexpr std::uint32_t kDataTypes[] = {cv::rovo::kOptimizedDefault, 3, 10, 23, 30};
 
-template <typename Body>
-auto Guard(std::int32_t *status, Body &&body)
-{
-    return ref::Guarded(kCodes, status, std::forward<Body>(body));
-}
-
-[[noreturn]] void Bad(std::int32_t code, const QString &text)
-{
-    ref::Fail(code, text.toStdU16String());
-}
-
-template <typename T>
-T &Required(T *pointer, const char *what)
-{
-    if (!pointer)
-        Bad(status::InvalidArgument, QStringLiteral("%1 is null").arg(QLatin1String(what)));
-    return *pointer;
-}
-
 [[noreturn]] void Unreadable(const char *what)
 {
-    Bad(status::Internal, QStringLiteral("the server answered %1 in a form this library does not read").arg(QLatin1String(what)));
+    Bad(status::Internal,
+        QStringLiteral("the server answered %1 in a form this library does not read").arg(QLatin1String(what)));
 }
 
 std::uint32_t Unsigned(const QJsonObject &object, QLatin1String name, const char *what)
@@ -80,8 +63,7 @@ class LevelDescription final : public ref::RefObject<cv::rovo::ILevelDescription
 public:
     LevelDescription(QString name, std::map<QString, QString> displayNames)
         : m_name(std::move(name)), m_displayNames(std::move(displayNames))
-    {
-    }
+    {}
 
     WString GetName(std::int32_t *) override { return FromQString(m_name); }
 
@@ -105,7 +87,7 @@ public:
     WString GetDisplayName(cv::rovo::ILevelDescription *level, std::int32_t *status) override
     {
         return Guard(status, [&] {
-            const auto *own = dynamic_cast<const LevelDescription *>(&Required(level, "the level description"));
+            const auto *own = dynamic_cast<const LevelDescription *>(&Required(level, u"the level description"));
             if (!own)
                 Bad(status::InvalidArgument, QStringLiteral("the level description is not one of this library"));
             const QString *name = own->DisplayName(m_language);
@@ -163,8 +145,7 @@ class LevelPropertyList final : public ref::RefObject<cv::rovo::ILevelPropertyLi
 public:
     LevelPropertyList(std::shared_ptr<const Instance> instance, QString level)
         : m_instance(std::move(instance)), m_level(std::move(level))
-    {
-    }
+    {}
 
     void Fetch(std::int32_t *status) override
     {
@@ -177,7 +158,8 @@ public:
                 const QJsonValue name = property.value(field::Name);
                 if (!name.isString())
                     Unreadable("a property list");
-                properties.push_back({FromQString(name.toString()), Unsigned(property, field::Occurrences, "a property list")});
+                properties.push_back(
+                    {FromQString(name.toString()), Unsigned(property, field::Occurrences, "a property list")});
             }
             std::lock_guard guard(m_lock);
             m_properties = std::move(properties);
@@ -195,8 +177,8 @@ public:
     void GetProperty(std::uint32_t index, WString *name, std::uint32_t *occurrences, std::int32_t *status) override
     {
         Guard(status, [&] {
-            Required(name, "the name out-argument");
-            Required(occurrences, "the occurrences out-argument");
+            Required(name, u"the name out-argument");
+            Required(occurrences, u"the occurrences out-argument");
             std::lock_guard guard(m_lock);
             if (index >= m_properties.size())
                 Bad(status::InvalidArgument,
@@ -214,7 +196,9 @@ public:
     bool IsCountingOccurrences(std::int32_t *status) override
     {
         return Guard(status, [&] {
-            return m_instance->Ask(LevelRequest(manager::op::CountingOccurrences, m_level)).value(field::Counting).toBool();
+            return m_instance->Ask(LevelRequest(manager::op::CountingOccurrences, m_level))
+                .value(field::Counting)
+                .toBool();
         });
     }
 
@@ -240,9 +224,9 @@ public:
                              std::int32_t *status) override
     {
         Guard(status, [&] {
-            Required(done, "the done out-argument");
-            Required(total, "the total out-argument");
-            Required(time, "the time out-argument");
+            Required(done, u"the done out-argument");
+            Required(total, u"the total out-argument");
+            Required(time, u"the time out-argument");
             const QJsonObject answer = m_instance->Ask(QJsonObject{{manager::kOp, manager::op::IndexingProgress}});
             const std::uint32_t doneCount = Unsigned(answer, field::Done, "its indexing progress");
             const std::uint32_t totalCount = Unsigned(answer, field::Total, "its indexing progress");
@@ -265,7 +249,7 @@ public:
                               std::int32_t *status) override
     {
         Guard(status, [&] {
-            Required(state, "the state out-argument");
+            Required(state, u"the state out-argument");
             QJsonObject request = LevelRequest(manager::op::OptimizationState, RequireLevelKey(level));
             request.insert(field::Property, ToQString(property));
             *state = Unsigned(m_instance->Ask(request), field::State, "an optimization state");
@@ -276,10 +260,10 @@ public:
                                                     std::int32_t *status) override
     {
         return Guard(status, [&]() -> cv::vekex::IStringList * {
-            Required(states, "the container");
-            const QJsonArray answer = Array(
-                m_instance->Ask(LevelRequest(manager::op::OptimizedProperties, RequireLevelKey(level))),
-                field::Properties, "its optimized properties");
+            Required(states, u"the container");
+            const QJsonArray answer =
+                Array(m_instance->Ask(LevelRequest(manager::op::OptimizedProperties, RequireLevelKey(level))),
+                      field::Properties, "its optimized properties");
             std::vector<WString> names;
             std::vector<std::int16_t> values;
             for (const QJsonValue &item : answer) {
@@ -294,7 +278,8 @@ public:
             std::int32_t assigned = 0;
             states->AssignValues(values.data(), std::uint32_t(values.size()), &assigned);
             if (assigned != 0)
-                Bad(status::Internal, QStringLiteral("the container does not take the states (status %1)").arg(assigned));
+                Bad(status::Internal,
+                    QStringLiteral("the container does not take the states (status %1)").arg(assigned));
             return new ref::StringList(std::move(names));
         });
     }
@@ -308,7 +293,8 @@ class OptimizationEditor final : public ref::RefObject<cv::rovo::IOptimizationEd
 public:
     explicit OptimizationEditor(QString storeFile) : m_storeFile(std::move(storeFile)) {}
 
-    void UnoptimizeProperty(const WString &level, const cv::rovo::PropertyRecord *property, std::int32_t *status) override
+    void UnoptimizeProperty(const WString &level, const cv::rovo::PropertyRecord *property,
+                            std::int32_t *status) override
     {
         Guard(status, [&] { Record(RequireLevelKey(level), Name(property), std::nullopt); });
     }
@@ -339,7 +325,8 @@ public:
             db->SetBusyTimeout(CommitTimeoutMilliseconds());
             Transaction transaction(*db, Transaction::Kind::Write, status::UpdateTimedOut);
             for (const Change &change : changes)
-                AddRequest(*db, change.state ? manager::request::OptimizeProperty : manager::request::UnoptimizeProperty,
+                AddRequest(*db,
+                           change.state ? manager::request::OptimizeProperty : manager::request::UnoptimizeProperty,
                            Argument(change));
             const std::int64_t generation = AdvanceConfigGeneration(*db);
             transaction.Commit();
@@ -359,7 +346,7 @@ private:
 
     static QString Name(const cv::rovo::PropertyRecord *property)
     {
-        const QString name = ToQString(Required(property, "the property record").name);
+        const QString name = ToQString(Required(property, u"the property record").name);
         if (name.isEmpty())
             Bad(status::InvalidArgument, QStringLiteral("the property record has no name"));
         return name;
@@ -406,8 +393,8 @@ QString RequireLevelKey(const WString &level)
 
 cv::rovo::IPropertyModel *NewPropertyModel(const Instance &instance)
 {
-    const QJsonArray answer =
-        Array(instance.Ask(QJsonObject{{manager::kOp, manager::op::PropertyModel}}), field::Levels, "its property model");
+    const QJsonArray answer = Array(instance.Ask(QJsonObject{{manager::kOp, manager::op::PropertyModel}}),
+                                    field::Levels, "its property model");
     std::vector<PropertyModel::Level> levels;
     for (const QJsonValue &item : answer) {
         const QJsonObject level = item.toObject();

@@ -1,6 +1,7 @@
 #include "reference/rovoapi/writer.h"
 
 #include "reference/libsupport/refobject.h"
+#include "reference/rovoapi/failure.h"
 #include "reference/rovoapi/store.h"
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 namespace sorvik::rovo {
 
 namespace status = cv::rovo::status;
-
-namespace {
-
-[[noreturn]] void Bad(std::int32_t code, const QString &text)
-{
-    ref::Fail(code, text.toStdU16String());
-}
-
-} // namespace
 
 std::int32_t AreaPolicy(Db &db, const QString &path, const QString &clientPath)
 {
@@ -116,7 +108,8 @@ void ConfigWriter::UpdateFolder(const QString &path, const QString &clientPath, 
     const std::optional<Row> row = Find(path);
     if (!row || row->area.has_value() == isArea)
         Bad(status::NotFound,
-            QStringLiteral("%1 is not %2").arg(path, isArea ? QStringLiteral("a search area") : QStringLiteral("an excluded folder")));
+            QStringLiteral("%1 is not %2")
+                .arg(path, isArea ? QStringLiteral("a search area") : QStringLiteral("an excluded folder")));
     if (isArea) {
         Statement other(m_db, "SELECT path FROM folders WHERE alias_key = ? AND id <> ?");
         other.Bind(1, Key(alias)).Bind(2, row->id);
@@ -182,7 +175,8 @@ void ConfigWriter::SetExtensionParselets(const QString &extension, const std::ve
     for (std::size_t rank = 0; rank < names.size(); ++rank) {
         const ParseletInfo &parselet = Catalogue().Require(names[rank], status::NotFound);
         if (!parselet.Reads(key))
-            Bad(status::InvalidArgument, QStringLiteral("the Parselet %1 does not read *.%2").arg(parselet.name, extension));
+            Bad(status::InvalidArgument,
+                QStringLiteral("the Parselet %1 does not read *.%2").arg(parselet.name, extension));
         insert.Bind(1, key).Bind(2, std::int64_t(rank)).Bind(3, parselet.name).Run();
         insert.Reset();
     }
