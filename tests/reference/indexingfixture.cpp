@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <ostream>
-#include <thread>
 
 namespace reftest {
 
@@ -41,11 +40,6 @@ IndexingTest::~IndexingTest()
     m_environment.Reset();
     RovoLibrary().cleanup();
     VekexLibrary().cleanup();
-}
-
-void IndexingTest::Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 RefPtr<cv::rovo::ISorvik> IndexingTest::Sorvik()
@@ -136,21 +130,6 @@ std::uint32_t IndexingTest::Timeouts() const
 std::int64_t IndexingTest::Failures() const
 {
     return StatusValue("SELECT coalesce((SELECT value FROM counters WHERE name = 'failures'), 0)");
-}
-
-std::int64_t IndexingTest::StatusValue(const std::string &sql) const
-{
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(StatusFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *statement = nullptr;
-    std::int64_t value = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return value;
 }
 
 std::filesystem::path IndexingTest::Data(const std::string &relative) const

@@ -5,6 +5,7 @@
 // (statistics).
 
 #include "serverfixture.h"
+#include "support/polluntil.h"
 #include "tests/reference/referencelibs.h"
 
 #include <chrono>
@@ -62,7 +63,6 @@ protected:
     ElementCounts Counts() const;
     std::uint32_t Timeouts() const;
     std::int64_t Failures() const;
-    std::int64_t StatusValue(const std::string &sql) const;
 
     // A file below data/, with its folders.
     std::filesystem::path Write(const std::string &relative, const std::string &content) const;
@@ -71,19 +71,10 @@ protected:
     template <typename Condition>
     static bool WaitFor(Condition condition, std::chrono::milliseconds within = std::chrono::seconds(30))
     {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            Pause();
-        }
-        return true;
+        return testsupport::PollUntil(condition, within, std::chrono::milliseconds(20));
     }
 
     RefPtr<cv::rovo::IRovoEnvironment> m_environment;
-
-private:
-    static void Pause();
 };
 
 // A CSV file with the given file properties, channels, one channel property
@@ -92,6 +83,7 @@ std::string CsvText(const std::vector<std::string> &fileProperties, const std::v
                     const std::vector<std::string> &channelProperties = {}, int rows = 2,
                     const std::vector<std::string> &groupProperties = {});
 // A TextTable file: header lines "key: value", channels, rows rows.
-std::string TextTableText(const std::vector<std::string> &header, const std::vector<std::string> &channels, int rows = 2);
+std::string TextTableText(const std::vector<std::string> &header, const std::vector<std::string> &channels,
+                          int rows = 2);
 
 } // namespace reftest

@@ -97,24 +97,8 @@ protected:
     // The configuration generation committed to a store of this test.
     std::int64_t Committed(const std::string &storeFile) const
     {
-        return Query(m_dir.path() / "store" / storeFile,
-                     "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
-    }
-    std::int64_t StatusValue(const std::string &sql) const { return Query(StatusFile(), sql); }
-
-    static std::int64_t Query(const std::filesystem::path &file, const std::string &sql)
-    {
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << file;
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *statement = nullptr;
-        std::int64_t value = -1;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return value;
+        return QueryValue(m_dir.path() / "store" / storeFile,
+                          "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
     }
 
     RefPtr<cv::rovo::IRovoEnvironment> m_environment;

@@ -22,8 +22,8 @@ public:
         const auto wrapperDir = s_dir->path() / "desktop";
         std::filesystem::create_directories(wrapperDir);
         const auto wrapper = wrapperDir / "Sorvik";
-        std::ofstream(wrapper) << "#!/bin/sh\necho $$ > '" << PidFile(*s_dir).string() << "'\nexec '"
-                               << SORVIK_SERVER << "' \"$@\"\n";
+        std::ofstream(wrapper) << "#!/bin/sh\necho $$ > '" << PidFile(*s_dir).string() << "'\nexec '" << SORVIK_SERVER
+                               << "' \"$@\"\n";
         std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
         std::ofstream(s_dir->file("registry.ini"))
             << "[Software\\Corvane\\Common\\Sorvik]\nbinDir=" << SORVIK_REFERENCE_LIB_DIR << "\n\n"
@@ -66,8 +66,7 @@ ServerTest::ServerTest()
     : m_store("CORVANE_SORVIK_STORE", (m_dir.path() / "store").string()),
       m_runtime("CORVANE_RUNTIME_DIR", (m_dir.path() / "run").string()),
       m_mutexes("CORVANE_MUTEX_DIR", (m_dir.path() / "mutex").string())
-{
-}
+{}
 
 std::unique_ptr<testsupport::SorvikProcess> ServerTest::Start(const std::vector<std::string> &arguments,
                                                               const std::string &portName,
@@ -97,6 +96,21 @@ void ServerTest::Sql(const std::string &statement) const
     EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+std::int64_t ServerTest::QueryValue(const std::filesystem::path &file, const std::string &sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << file;
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt *statement = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
 }
 
 } // namespace reftest

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ protected:
     // The index status file of a running instance's Sorvik.
     std::filesystem::path StatusFile() const;
     void Sql(const std::string &statement) const;
+    // The first column of the first row sql answers in the status file;
+    // -1 when it answers no row.
+    std::int64_t StatusValue(const std::string &sql) const { return QueryValue(StatusFile(), sql); }
+    static std::int64_t QueryValue(const std::filesystem::path &file, const std::string &sql);
 
     // The pid the last server started through the registry wrote.
     static pid_t StartedServerPid();
