@@ -20,7 +20,6 @@
 
 #include <cstring>
 #include <future>
-#include <thread>
 
 namespace {
 
