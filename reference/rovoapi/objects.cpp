@@ -243,9 +243,9 @@ public:
             QSet<QString> keys;
             for (const QString &path : Texts(paths)) {
                 order.push_back(NormalizePath(path, u"path"));
-                if (keys.contains(Key(order.back())))
+                if (keys.contains(PathKey(order.back())))
                     Bad(status::InvalidArgument, QStringLiteral("the order names %1 twice").arg(path));
-                keys.insert(Key(order.back()));
+                keys.insert(PathKey(order.back()));
             }
             Record([order](ConfigWriter &writer) { writer.SetAreaOrder(order); });
         });
@@ -360,7 +360,7 @@ public:
             Record([folder](ConfigWriter &writer) {
                 bool moved = false;
                 writer.ChangeSettings([&](Settings &settings) {
-                    moved = Key(settings.indexPath) != Key(folder);
+                    moved = PathKey(settings.indexPath) != PathKey(folder);
                     settings.indexPath = folder;
                 });
                 if (moved)
@@ -637,13 +637,7 @@ public:
     }
 
 private:
-    static QString LookupKey(const WString &path)
-    {
-        QString text = ToQString(path);
-        if (text.size() >= 2 && (text.endsWith(u'\\') || text.endsWith(u'/')))
-            text.chop(1);
-        return Key(text);
-    }
+    static QString LookupKey(const WString &path) { return PathKey(WithoutTrailingSeparators(ToQString(path))); }
 
     static cv::vekex::IStringList *Strings(Statement &select)
     {
