@@ -105,6 +105,11 @@ TEST_F(Store, TheViewSeesOnlyWhatIsCommitted)
     // The commit is done once: committing again applies nothing twice.
     Commit(editor.get());
     EXPECT_EQ(Areas(view.get()).size(), 3u);
+
+    // Each read of the view ends with its call: no reader keeps the log.
+    WString client, alias;
+    OkVoid([&](std::int32_t *status) { view->GetSearchArea(WString(u"/data/archive"), &client, &alias, 0, status); });
+    EXPECT_EQ(RawStore(StoreFile()).Rows("PRAGMA wal_checkpoint(TRUNCATE)"), std::vector<std::string>{"0|0|0"});
 }
 
 TEST_F(Store, ACommitThatFailsPartWayLeavesTheStoreAsItWas)
