@@ -33,7 +33,7 @@ bool IsWindowsFormPath(std::u16string_view path);
 // The one comparison of folder paths. This platform's file names are
 // case-sensitive, so its paths compare exactly: /data/Alpha and /data/alpha
 // are two folders. Two paths in the Windows form compare ignoring case in
-// the user's locale. As an order, paths sort as the user reads them (case
+// the user's locale (one of each form: exactly). As an order, paths sort as the user reads them (case
 // ignored), and paths of this platform that differ only in case follow
 // each other in a fixed order instead of being equal.
 int ComparePaths(std::u16string_view a, std::u16string_view b);
