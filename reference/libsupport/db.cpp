@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace sorvik::rovo {
@@ -179,6 +181,14 @@ QString Statement::Text(int column) const
 
 std::u16string_view Statement::Text16(int column) const
 {
+    // Plain ASCII, by far the most common text here, is widened without
+    // SQLite's conversion, which allocates a copy of its own for each value.
+    const auto *utf8 = sqlite3_column_text(m_statement, column);
+    const std::size_t length = std::size_t(sqlite3_column_bytes(m_statement, column));
+    if (utf8 && std::all_of(utf8, utf8 + length, [](unsigned char c) { return c < 0x80; })) {
+        m_widened.assign(utf8, utf8 + length);
+        return m_widened;
+    }
     const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
     return text ? std::u16string_view(text, std::size_t(sqlite3_column_bytes16(m_statement, column)) / 2)
                 : std::u16string_view();

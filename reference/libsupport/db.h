@@ -42,7 +42,7 @@ public:
     void Reset();
 
     QString Text(int column) const;
-    // Valid until the next step; empty for NULL.
+    // Valid until the next step or Text16; empty for NULL.
     std::u16string_view Text16(int column) const;
     std::string Utf8(int column) const;
     std::int64_t Int(int column) const;
@@ -55,6 +55,7 @@ private:
     Db &m_db;
     sqlite3_stmt *m_statement = nullptr;
     bool *m_inUse = nullptr; // set for a kept statement
+    mutable std::u16string m_widened;
 };
 
 class Db
