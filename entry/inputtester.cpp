@@ -53,7 +53,7 @@ std::int32_t CServerDialogsInputTester::Test(Compare compare, const krn::WString
             existing = names.clientPath;
         }
         std::int32_t result = 0;
-        if (krn::EqualsNoCase(existing, path))
+        if (SamePath(existing, path))
             result = 1; // the same folder
         else if (IsFolderPrefix(existing, path))
             result = 2; // path lies inside the area

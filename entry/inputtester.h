@@ -16,7 +16,8 @@ public:
                               krn::RefPtr<cv::rovo::IConfigurationEditor> editor);
 
     // Each walks the search areas in their configured order and stops at
-    // the first match; names and paths are compared ignoring case.
+    // the first match; aliases are compared ignoring case, paths as
+    // ComparePaths decides.
     bool IsAliasInUse(const krn::WString &alias) override;
     std::int32_t TestClientPath(const krn::WString &clientPath, krn::WString &alias) override;
     std::int32_t TestPath(const krn::WString &path, krn::WString &alias) override;

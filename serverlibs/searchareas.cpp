@@ -2,7 +2,6 @@
 
 #include "entry/errors/raiseerror.h"
 #include "entry/errors/statuscall.h"
-#include "krn/nocase.h"
 #include "serverlibs/objectcall.h"
 #include "serverlibs/opensorvik.h"
 #include "serverlibs/serverpaths.h"
@@ -130,8 +129,7 @@ void AddSearchArea(IConfigurationEditor &editor, IConfigurationView &view, std::
     for (const WString &area : Texts(areas.get())) {
         const SearchAreaNames names = GetSearchArea(view, area);
         // Two empty client paths say nothing about being the same area.
-        if (krn::EqualsNoCase(area, path) ||
-            (!clientPath.empty() && krn::EqualsNoCase(names.clientPath, clientPath)))
+        if (SamePath(area, path) || (!clientPath.empty() && SamePath(names.clientPath, clientPath)))
             continue;
 
         std::u16string_view relative;
@@ -159,7 +157,7 @@ void EditSearchArea(IConfigurationEditor &editor, IConfigurationView &view, std:
                     std::u16string_view clientPath, std::u16string_view oldAlias, std::u16string_view newPath,
                     std::u16string_view newAlias)
 {
-    if (krn::EqualsNoCase(newPath, oldPath)) {
+    if (SamePath(newPath, oldPath)) {
         UpdateArea(editor, oldPath, clientPath, newAlias);
         return;
     }

@@ -58,7 +58,7 @@ void AddSearchArea(cv::rovo::IConfigurationEditor &editor, cv::rovo::IConfigurat
                    std::u16string_view path, std::u16string_view alias, std::u16string_view clientPath);
 
 // Records the edit of the search area oldPath: a new alias, and when
-// newPath differs (case ignored) a move of the area and of its excluded
+// newPath is another folder (SamePath) a move of the area and of its excluded
 // folders, which keep their places below it.
 void EditSearchArea(cv::rovo::IConfigurationEditor &editor, cv::rovo::IConfigurationView &view,
                     std::u16string_view oldPath, std::u16string_view clientPath, std::u16string_view oldAlias,

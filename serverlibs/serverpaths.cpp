@@ -1,10 +1,16 @@
 #include "serverlibs/serverpaths.h"
 
 #include "krn/nocase.h"
+#include "sorvik/wstringqt.h"
 
 namespace cv::vek::rovo::serverlibs {
 
 namespace {
+
+bool IgnoreCase(std::u16string_view a, std::u16string_view b)
+{
+    return IsWindowsFormPath(a) && IsWindowsFormPath(b);
+}
 
 std::u16string WithSeparator(std::u16string_view path)
 {
@@ -18,7 +24,11 @@ std::u16string WithSeparator(std::u16string_view path)
 
 char16_t SeparatorOf(std::u16string_view path)
 {
-    return path.find(u'\\') != path.npos ? u'\\' : u'/';
+    if (path.find(u'\\') != path.npos)
+        return u'\\';
+    if (path.find(u'/') != path.npos)
+        return u'/';
+    return IsWindowsFormPath(path) ? u'\\' : u'/';
 }
 
 bool IsSeparator(char16_t c)
@@ -44,7 +54,45 @@ bool IsFolderPrefix(std::u16string_view outer, std::u16string_view inner)
 {
     if (outer.empty() || inner.empty())
         return false;
-    return krn::StartsWithNoCase(WithSeparator(inner), WithSeparator(outer));
+    const std::u16string outerFolder = WithSeparator(outer);
+    const std::u16string innerFolder = WithSeparator(inner);
+    return IgnoreCase(outer, inner) ? krn::StartsWithNoCase(innerFolder, outerFolder)
+                                    : innerFolder.starts_with(outerFolder);
+}
+
+bool IsFolderPrefix(const QString &outer, const QString &inner)
+{
+    return IsFolderPrefix(krn::ToView(outer), krn::ToView(inner));
+}
+
+bool IsWindowsFormPath(std::u16string_view path)
+{
+    const bool drive = path.size() >= 2 && path[1] == u':' &&
+                       ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+    return drive || path.find(u'\\') != path.npos;
+}
+
+int ComparePaths(std::u16string_view a, std::u16string_view b)
+{
+    const int shown = krn::CompareNoCase(a, b);
+    if (shown != 0 || IgnoreCase(a, b))
+        return shown;
+    return a.compare(b);
+}
+
+int ComparePaths(const QString &a, const QString &b)
+{
+    return ComparePaths(krn::ToView(a), krn::ToView(b));
+}
+
+bool SamePath(std::u16string_view a, std::u16string_view b)
+{
+    return IgnoreCase(a, b) ? krn::EqualsNoCase(a, b) : a == b;
+}
+
+bool SamePath(const QString &a, const QString &b)
+{
+    return SamePath(krn::ToView(a), krn::ToView(b));
 }
 
 std::u16string_view LastComponent(std::u16string_view path)

@@ -2,7 +2,10 @@
 
 // Rules for the folder paths that the server keeps. A Sorvik may run on a
 // Windows machine, so a path's separator is the one it uses itself: '\' when
-// it holds one, else '/'. Comparisons ignore case in the user's locale.
+// it holds one, else '/' (a bare drive such as "C:" takes '\'). How two
+// paths compare is decided by ComparePaths.
+
+#include <QString>
 
 #include <string>
 #include <string_view>
@@ -17,10 +20,26 @@ std::u16string_view WithoutTrailingSeparator(std::u16string_view path);
 // Without one leading '\' or '/'.
 std::u16string_view WithoutLeadingSeparator(std::u16string_view path);
 
-// True when folder is outer itself or lies inside it. Each path gets its own
+// True when inner is outer itself or lies inside it. Each path gets its own
 // separator appended unless it ends with one, then outer must be a prefix of
-// inner. False when either is empty.
+// inner as ComparePaths compares. False when either is empty.
 bool IsFolderPrefix(std::u16string_view outer, std::u16string_view inner);
+bool IsFolderPrefix(const QString &outer, const QString &inner);
+
+// A drive letter and ':' in front, or a '\' anywhere: a path of a Sorvik on a
+// Windows server, whose file names ignore case.
+bool IsWindowsFormPath(std::u16string_view path);
+
+// The one comparison of folder paths. This platform's file names are
+// case-sensitive, so its paths compare exactly: /data/Alpha and /data/alpha
+// are two folders. Two paths in the Windows form compare ignoring case in
+// the user's locale (one of each form: exactly). As an order, paths sort as the user reads them (case
+// ignored), and paths of this platform that differ only in case follow
+// each other in a fixed order instead of being equal.
+int ComparePaths(std::u16string_view a, std::u16string_view b);
+int ComparePaths(const QString &a, const QString &b);
+bool SamePath(std::u16string_view a, std::u16string_view b);
+bool SamePath(const QString &a, const QString &b);
 
 // The text after the last '\' or '/', once one trailing separator is dropped.
 std::u16string_view LastComponent(std::u16string_view path);

@@ -5,7 +5,8 @@
 // The page reads from two views: an in-memory one, which shows what the
 // page itself costs, and the reference library's over its SQLite store
 // (seeded once), with a row that reads the store alone as the page's load
-// does. The last row opens the whole properties dialog on that store, as
+// does, beside the same rows read by one prepared SQLite statement. The
+// last row opens the whole properties dialog on that store, as
 // ShowConfigurationDialog does, and closes it again.
 
 #include "configdialog/rovoconfigdlg.h"
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -181,13 +183,19 @@ struct Setting
         return *size;
     }
 
+    static QString Connection(int count) { return QStringLiteral("<Name>bench%1</Name>").arg(count); }
+    std::filesystem::path StoreFile(int count) const
+    {
+        return scratch / "store" / QStringLiteral("sorvik-bench%1.sorvikdb").arg(count).toStdString();
+    }
+
     // The store of that size, seeded at the first call.
     cv::rovo::IConfigurationView &StoreView(int count)
     {
         Size &size = For(count);
         if (size.store.view)
             return *size.store.view;
-        const WString connection(cv::krn::FromQString(QStringLiteral("<Name>bench%1</Name>").arg(count)));
+        const WString connection(cv::krn::FromQString(Connection(count)));
         size.store = serverlibs::OpenConfiguration(serverlibs::ModuleSorvikOpener(), connection);
         for (const Area &area : size.areas) {
             WString kept;
@@ -254,7 +262,7 @@ void PropertiesDialogOpen_ReferenceStore(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Shared().StoreView(count);
-    const WString connection(cv::krn::FromQString(QStringLiteral("<Name>bench%1</Name>").arg(count)));
+    const WString connection(cv::krn::FromQString(Setting::Connection(count)));
     for (auto _ : state) {
         cv::vek::rovo::configdialog::CROVOConfigDlg dialog(connection, 0);
         if (dialog.CreateModeless(nullptr) != 1 || dialog.IsErrorMode())
@@ -277,6 +285,45 @@ void StoreReadsOnly_ReferenceStore(benchmark::State &state)
             benchmark::DoNotOptimize(serverlibs::ListExcludedFolders(view, path));
         }
     }
+    state.SetItemsProcessed(state.iterations() * count * (1 + kExcludedPerArea));
+}
+
+// The baseline of the row above: the same rows in the same order, each text
+// made a WString, read from the store file by one prepared statement.
+void StoreRowsOneStatement_SQLite(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Shared().StoreView(count);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(Shared().StoreFile(count).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt *rows = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT a.id, a.path, a.client_path, a.alias, e.path FROM folders a "
+                           "LEFT JOIN folders e ON e.area_id = a.id WHERE a.area_id IS NULL "
+                           "ORDER BY a.position, a.id, e.id",
+                           -1, &rows, nullptr) != SQLITE_OK)
+        std::abort();
+    const auto text = [&](int column) {
+        const auto *characters = static_cast<const char16_t *>(sqlite3_column_text16(rows, column));
+        return WString(characters, std::size_t(sqlite3_column_bytes16(rows, column)) / 2);
+    };
+    for (auto _ : state) {
+        std::int64_t area = -1;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            if (sqlite3_column_int64(rows, 0) != area) {
+                area = sqlite3_column_int64(rows, 0);
+                benchmark::DoNotOptimize(text(1));
+                benchmark::DoNotOptimize(text(2));
+                benchmark::DoNotOptimize(text(3));
+            }
+            if (sqlite3_column_type(rows, 4) != SQLITE_NULL)
+                benchmark::DoNotOptimize(text(4));
+        }
+        sqlite3_reset(rows);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * count * (1 + kExcludedPerArea));
 }
 
@@ -345,6 +392,7 @@ BENCHMARK(PageReload_MemoryView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 BENCHMARK(ListLoadOnly_MemoryView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageReload_ReferenceStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreReadsOnly_ReferenceStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreRowsOneStatement_SQLite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PropertiesDialogOpen_ReferenceStore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace sorvik::rovo {
@@ -28,7 +30,25 @@ Db::Db(const QString &file, bool create, int busyMilliseconds) : m_file(file)
 
 Db::~Db()
 {
+    for (auto &[sql, kept] : m_kept)
+        sqlite3_finalize(kept.statement);
     sqlite3_close_v2(m_db);
+}
+
+Statement Db::Kept(const char *sql)
+{
+    KeptStatement &kept = m_kept[sql];
+    // The same statement used twice at once gets a statement of its own.
+    if (kept.inUse)
+        return Statement(*this, sql);
+    if (!kept.statement) {
+        const int result = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept.statement, nullptr);
+        if (result != SQLITE_OK) {
+            m_kept.erase(sql);
+            Raise(result, sql);
+        }
+    }
+    return Statement(*this, kept.statement, &kept.inUse);
 }
 
 void Db::Exec(const char *sql)
@@ -82,15 +102,26 @@ Statement::Statement(Db &db, const char *sql) : m_db(db)
         db.Raise(result, sql);
 }
 
+Statement::Statement(Db &db, sqlite3_stmt *kept, bool *inUse) : m_db(db), m_statement(kept), m_inUse(inUse)
+{
+    *m_inUse = true;
+}
+
 Statement::~Statement()
 {
-    sqlite3_finalize(m_statement);
+    if (!m_inUse) {
+        sqlite3_finalize(m_statement);
+        return;
+    }
+    Reset();
+    *m_inUse = false;
 }
 
 Statement &Statement::Bind(int index, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const int result = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    // Text, never NULL, also for a null QString; SQLite converts it itself.
+    const void *characters = text.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(text.utf16());
+    const int result = sqlite3_bind_text16(m_statement, index, characters, int(text.size() * 2), SQLITE_TRANSIENT);
     if (result != SQLITE_OK)
         m_db.Raise(result, sqlite3_sql(m_statement));
     return *this;
@@ -146,6 +177,21 @@ QString Statement::Text(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+std::u16string_view Statement::Text16(int column) const
+{
+    // Plain ASCII, by far the most common text here, is widened without
+    // SQLite's conversion, which allocates a copy of its own for each value.
+    const auto *utf8 = sqlite3_column_text(m_statement, column);
+    const std::size_t length = std::size_t(sqlite3_column_bytes(m_statement, column));
+    if (utf8 && std::all_of(utf8, utf8 + length, [](unsigned char c) { return c < 0x80; })) {
+        m_widened.assign(utf8, utf8 + length);
+        return m_widened;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, column));
+    return text ? std::u16string_view(text, std::size_t(sqlite3_column_bytes16(m_statement, column)) / 2)
+                : std::u16string_view();
 }
 
 std::string Statement::Utf8(int column) const

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +24,7 @@ class Statement
 {
 public:
     Statement(Db &db, const char *sql);
+    // Finalizes the statement, or resets a kept one (Db::Kept) for its next use.
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -40,13 +42,20 @@ public:
     void Reset();
 
     QString Text(int column) const;
+    // Valid until the next step or Text16; empty for NULL.
+    std::u16string_view Text16(int column) const;
     std::string Utf8(int column) const;
     std::int64_t Int(int column) const;
     bool IsNull(int column) const;
 
 private:
+    friend class Db;
+    Statement(Db &db, sqlite3_stmt *kept, bool *inUse);
+
     Db &m_db;
     sqlite3_stmt *m_statement = nullptr;
+    bool *m_inUse = nullptr; // set for a kept statement
+    mutable std::u16string m_widened;
 };
 
 class Db
@@ -64,6 +73,11 @@ public:
     std::mutex &Lock() { return m_lock; }
 
     void Exec(const char *sql);
+    // The statement for sql, prepared at its first use and kept with the
+    // connection, for reads that run again and again: preparing costs more
+    // than running them. Reset when the returned statement ends, so that
+    // no read stays open. With the connection locked.
+    Statement Kept(const char *sql);
     std::int64_t Changes() const;
     void SetBusyTimeout(int milliseconds);
 
@@ -71,9 +85,16 @@ public:
     [[noreturn]] void Raise(int result, const char *what) const;
 
 private:
+    struct KeptStatement
+    {
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
+
     QString m_file;
     sqlite3 *m_db = nullptr;
     std::mutex m_lock;
+    std::unordered_map<std::string, KeptStatement> m_kept;
 };
 
 class Transaction

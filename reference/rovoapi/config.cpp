@@ -15,9 +15,19 @@ namespace status = cv::rovo::status;
 
 namespace {
 
+bool IsWindowsForm(const QString &path)
+{
+    const bool drive = path.size() >= 2 && path[1] == u':' && path[0].unicode() < 0x80 && path[0].isLetter();
+    return drive || path.contains(u'\\');
+}
+
 QChar SeparatorOf(const QString &path)
 {
-    return path.contains(u'\\') ? u'\\' : u'/';
+    if (path.contains(u'\\'))
+        return u'\\';
+    if (path.contains(u'/'))
+        return u'/';
+    return IsWindowsForm(path) ? u'\\' : u'/';
 }
 
 QString WithSeparator(const QString &path)
@@ -53,9 +63,15 @@ QString NormalizePath(const QString &path, const char16_t *what, std::int32_t co
         if (c.unicode() < 0x20)
             Bad(code, QStringLiteral("the %1 \"%2\" holds a control character").arg(QString::fromUtf16(what), path));
     }
-    if (path.size() >= 2 && (path.endsWith(u'\\') || path.endsWith(u'/')))
-        return path.left(path.size() - 1);
-    return path;
+    return WithoutTrailingSeparators(path);
+}
+
+QString WithoutTrailingSeparators(const QString &path)
+{
+    qsizetype length = path.size();
+    while (length >= 2 && (path[length - 1] == u'\\' || path[length - 1] == u'/'))
+        --length;
+    return path.left(length);
 }
 
 QString Key(const QString &text)
@@ -70,9 +86,14 @@ bool IsInside(const QString &inner, const QString &outer)
     return ContainmentKey(inner).startsWith(ContainmentKey(outer));
 }
 
+QString PathKey(const QString &path)
+{
+    return IsWindowsForm(path) ? Key(path) : path;
+}
+
 QString ContainmentKey(const QString &path)
 {
-    return WithSeparator(Key(path));
+    return WithSeparator(PathKey(path));
 }
 
 std::vector<QString> EnclosingFolders(const QString &path)

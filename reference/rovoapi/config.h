@@ -63,17 +63,27 @@ struct Configuration
     std::vector<ExtensionPriority> priorities;    // only those set explicitly
 };
 
-// Paths: one trailing separator ('\' or '/') is dropped unless it is the
-// only character; empty paths and control characters are refused
-// (InvalidArgument, or code when given).
+// Paths: trailing separators ('\' or '/') are dropped, down to the first
+// character, so a normalized path stays as it is when normalized again (a
+// configuration file reads back as it was written); empty paths and control
+// characters are refused (InvalidArgument, or code when given).
 QString NormalizePath(const QString &path, const char16_t *what, std::int32_t code = cv::rovo::status::InvalidArgument);
-// The key under which the store compares paths and aliases: case folded.
+// The path without its trailing separators, down to the first character.
+QString WithoutTrailingSeparators(const QString &path);
+// The key under which the store compares names (aliases, Parselets,
+// extensions): case folded.
 QString Key(const QString &text);
-// True when inner lies inside outer or equals it (both keys or both paths):
-// each is compared with its own separator appended.
+// The key under which the store compares folder paths. A path of this
+// platform is its own key: its file names are case-sensitive. A path in the
+// Windows form (a drive letter in front, or a '\' in it) comes from a
+// Sorvik on such a server, whose file names ignore case: case folded.
+QString PathKey(const QString &path);
+// True when inner lies inside outer or equals it: each path's key is
+// compared with its own separator appended.
 bool IsInside(const QString &inner, const QString &outer);
-// The form IsInside compares: the key with its separator appended. inner
-// lies inside outer exactly when ContainmentKey(outer) starts ContainmentKey(inner).
+// The form IsInside compares: the path key with its separator appended.
+// inner lies inside outer exactly when ContainmentKey(outer) starts
+// ContainmentKey(inner).
 QString ContainmentKey(const QString &path);
 // The folders that can contain path, innermost first: path cut at each of
 // its separators (a separator in front stands for the root).

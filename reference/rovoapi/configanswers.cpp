@@ -13,7 +13,7 @@ std::vector<QString> ConfigAnswers::SearchAreas() const
 const SearchArea *ConfigAnswers::FindArea(const QString &key) const
 {
     for (const SearchArea &area : m_configuration.areas) {
-        if (Key(area.path) == key)
+        if (PathKey(area.path) == key)
             return &area;
     }
     return nullptr;
@@ -33,10 +33,10 @@ std::optional<std::vector<QString>> ConfigAnswers::ExcludedFolders(const QString
 const Folder *ConfigAnswers::FindFolder(const QString &key) const
 {
     for (const SearchArea &area : m_configuration.areas) {
-        if (Key(area.path) == key)
+        if (PathKey(area.path) == key)
             return &area;
         for (const Folder &folder : area.excluded) {
-            if (Key(folder.path) == key)
+            if (PathKey(folder.path) == key)
                 return &folder;
         }
     }

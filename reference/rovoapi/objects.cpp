@@ -243,9 +243,9 @@ public:
             QSet<QString> keys;
             for (const QString &path : Texts(paths)) {
                 order.push_back(NormalizePath(path, u"path"));
-                if (keys.contains(Key(order.back())))
+                if (keys.contains(PathKey(order.back())))
                     Bad(status::InvalidArgument, QStringLiteral("the order names %1 twice").arg(path));
-                keys.insert(Key(order.back()));
+                keys.insert(PathKey(order.back()));
             }
             Record([order](ConfigWriter &writer) { writer.SetAreaOrder(order); });
         });
@@ -360,7 +360,7 @@ public:
             Record([folder](ConfigWriter &writer) {
                 bool moved = false;
                 writer.ChangeSettings([&](Settings &settings) {
-                    moved = Key(settings.indexPath) != Key(folder);
+                    moved = PathKey(settings.indexPath) != PathKey(folder);
                     settings.indexPath = folder;
                 });
                 if (moved)
@@ -465,7 +465,7 @@ public:
             if (const auto imported = Imported())
                 return Strings(imported->Answers().SearchAreas());
             std::lock_guard guard(m_db->Lock());
-            Statement select(*m_db, "SELECT path FROM folders WHERE area_id IS NULL ORDER BY position, id");
+            Statement select = m_db->Kept("SELECT path FROM folders WHERE area_id IS NULL ORDER BY position, id");
             return Strings(select);
         });
     }
@@ -480,14 +480,20 @@ public:
                 return folders ? Strings(*folders) : nullptr;
             }
             std::lock_guard guard(m_db->Lock());
-            Transaction read(*m_db, Transaction::Kind::Read, status::StoreUnavailable);
-            Statement area(*m_db, "SELECT id FROM folders WHERE path_key = ? AND area_id IS NULL");
-            area.Bind(1, LookupKey(areaPath));
-            if (!area.Step())
+            // The area and its excluded folders in one read: no row for no
+            // search area, a single NULL for one without excluded folders.
+            Statement select = m_db->Kept("SELECT e.path FROM folders a LEFT JOIN folders e ON e.area_id = a.id "
+                                          "WHERE a.path_key = ? AND a.area_id IS NULL ORDER BY e.id");
+            select.Bind(1, LookupKey(areaPath));
+            if (!select.Step())
                 return nullptr;
-            Statement select(*m_db, "SELECT path FROM folders WHERE area_id = ? ORDER BY id");
-            select.Bind(1, area.Int(0));
-            return Strings(select);
+            std::vector<WString> items;
+            items.reserve(16);
+            do {
+                if (!select.IsNull(0))
+                    items.emplace_back(select.Text16(0));
+            } while (select.Step());
+            return new ref::StringList(std::move(items));
         });
     }
 
@@ -509,13 +515,13 @@ public:
                 return;
             }
             std::lock_guard guard(m_db->Lock());
-            Statement select(*m_db, "SELECT client_path, alias FROM folders WHERE path_key = ?");
+            Statement select = m_db->Kept("SELECT client_path, alias FROM folders WHERE path_key = ?");
             select.Bind(1, LookupKey(path));
             if (!select.Step())
                 Bad(status::NotFound,
                     QStringLiteral("%1 is neither a search area nor an excluded folder").arg(ToQString(path)));
-            *clientPath = FromQString(select.Text(0));
-            *alias = FromQString(select.Text(1));
+            *clientPath = WString(select.Text16(0));
+            *alias = WString(select.Text16(1));
         });
     }
 
@@ -637,19 +643,13 @@ public:
     }
 
 private:
-    static QString LookupKey(const WString &path)
-    {
-        QString text = ToQString(path);
-        if (text.size() >= 2 && (text.endsWith(u'\\') || text.endsWith(u'/')))
-            text.chop(1);
-        return Key(text);
-    }
+    static QString LookupKey(const WString &path) { return PathKey(WithoutTrailingSeparators(ToQString(path))); }
 
     static cv::vekex::IStringList *Strings(Statement &select)
     {
         std::vector<WString> items;
         while (select.Step())
-            items.push_back(FromQString(select.Text(0)));
+            items.emplace_back(select.Text16(0));
         return new ref::StringList(std::move(items));
     }
 
@@ -658,7 +658,7 @@ private:
         if (path.empty())
             return false;
         std::lock_guard guard(m_db->Lock());
-        Statement select(*m_db, sql);
+        Statement select = m_db->Kept(sql);
         select.Bind(1, LookupKey(path));
         return select.Step();
     }

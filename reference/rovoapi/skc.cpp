@@ -133,9 +133,9 @@ private:
         if (area && folder.alias.trimmed().isEmpty())
             Malformed(QStringLiteral("the search area %1 has an empty alias").arg(folder.path));
         folder.tag = Optional(QStringLiteral("tag"));
-        if (m_paths.contains(Key(folder.path)))
+        if (m_paths.contains(PathKey(folder.path)))
             Malformed(QStringLiteral("the path %1 appears twice").arg(folder.path));
-        m_paths.insert(Key(folder.path));
+        m_paths.insert(PathKey(folder.path));
         return folder;
     }
 
@@ -168,7 +168,7 @@ private:
                 if (m_xml.name() != u"excludedfolder")
                     Malformed(QStringLiteral("unexpected element <%1> in <searcharea>").arg(m_xml.name()));
                 Folder folder = ReadFolder(false);
-                if (!IsInside(folder.path, area.path) || Key(folder.path) == Key(area.path))
+                if (!IsInside(folder.path, area.path) || PathKey(folder.path) == PathKey(area.path))
                     Malformed(QStringLiteral("the excluded folder %1 does not lie inside %2").arg(folder.path, area.path));
                 NoChildren();
                 area.excluded.push_back(std::move(folder));

@@ -16,7 +16,9 @@ namespace status = cv::rovo::status;
 namespace {
 
 constexpr std::int64_t kApplicationId = 0x534F5256; // "SORV"
-constexpr std::int64_t kSchemaVersion = 1;
+// Version 1 kept every folder under its case-folded path; from version 2 a
+// path of this platform is its own key (see PathKey).
+constexpr std::int64_t kSchemaVersion = 2;
 constexpr int kReadTimeoutMilliseconds = 5000;
 
 const char *const kSchema[] = {
@@ -89,7 +91,42 @@ void Initialise(Db &db)
     Statement meta(db, "INSERT INTO meta(name, value) VALUES ('index_generation', '0'), ('config_generation', '0')");
     meta.Run();
     db.Exec("PRAGMA application_id=1397707350");
-    db.Exec("PRAGMA user_version=1");
+    db.Exec(QByteArray("PRAGMA user_version=" + QByteArray::number(kSchemaVersion)).constData());
+    transaction.Commit();
+}
+
+void RequireTables(Db &db)
+{
+    for (const char *table : kTables) {
+        Statement find(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        find.Bind(1, QString::fromLatin1(table));
+        if (!find.Step() || find.Int(0) != 1)
+            ref::Fail(status::StoreCorrupt, QStringLiteral("the Sorvik store %1 lacks the table %2")
+                                                .arg(db.File(), QString::fromLatin1(table))
+                                                .toStdU16String());
+    }
+}
+
+// Re-keys the folders of a version 1 store, all in one transaction. No two
+// keys can clash: two rows had different case-folded keys, so their paths
+// differ, and a path's new key is the path itself or its case-folded form.
+void MigrateFromVersion1(Db &db)
+{
+    Transaction transaction(db, Transaction::Kind::Write, status::StoreUnavailable);
+    // Another process may have migrated it meanwhile.
+    if (Pragma(db, "PRAGMA user_version") != 1)
+        return;
+    RequireTables(db);
+    std::vector<std::pair<std::int64_t, QString>> folders;
+    Statement select(db, "SELECT id, path FROM folders");
+    while (select.Step())
+        folders.emplace_back(select.Int(0), select.Text(1));
+    Statement update(db, "UPDATE folders SET path_key = ? WHERE id = ?");
+    for (const auto &[id, path] : folders) {
+        update.Bind(1, PathKey(path)).Bind(2, id).Run();
+        update.Reset();
+    }
+    db.Exec("PRAGMA user_version=2");
     transaction.Commit();
 }
 
@@ -106,14 +143,7 @@ void Verify(Db &db, bool full)
                                             .arg(version)
                                             .arg(kSchemaVersion)
                                             .toStdU16String());
-    for (const char *table : kTables) {
-        Statement find(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
-        find.Bind(1, QString::fromLatin1(table));
-        if (!find.Step() || find.Int(0) != 1)
-            ref::Fail(status::StoreCorrupt, QStringLiteral("the Sorvik store %1 lacks the table %2")
-                                                .arg(db.File(), QString::fromLatin1(table))
-                                                .toStdU16String());
-    }
+    RequireTables(db);
     if (full) {
         Statement check(db, "PRAGMA quick_check");
         if (!check.Step() || check.Text(0) != QStringLiteral("ok"))
@@ -161,8 +191,11 @@ std::unique_ptr<Db> OpenStore(const QString &file, bool verify)
     db->Exec("PRAGMA foreign_keys=ON");
     // An empty file (new, or created by an earlier attempt) becomes a store;
     // any other content must already be one.
-    if (Pragma(*db, "PRAGMA application_id") == 0 && Pragma(*db, "SELECT count(*) FROM sqlite_master") == 0)
+    const std::int64_t application = Pragma(*db, "PRAGMA application_id");
+    if (application == 0 && Pragma(*db, "SELECT count(*) FROM sqlite_master") == 0)
         Initialise(*db);
+    else if (application == kApplicationId && Pragma(*db, "PRAGMA user_version") == 1)
+        MigrateFromVersion1(*db);
     Verify(*db, verify);
     return db;
 }

@@ -24,7 +24,7 @@ std::int32_t AreaPolicy(Db &db, const QString &path, const QString &clientPath)
 std::optional<ConfigWriter::Row> ConfigWriter::Find(const QString &path)
 {
     Statement select(m_db, "SELECT id, area_id, path FROM folders WHERE path_key = ?");
-    select.Bind(1, Key(path));
+    select.Bind(1, PathKey(path));
     if (!select.Step())
         return std::nullopt;
     Row row{select.Int(0), std::nullopt, select.Text(2)};
@@ -59,7 +59,7 @@ void ConfigWriter::AddArea(const Folder &area)
     Statement insert(m_db, "INSERT INTO folders(path_key, path, client_path, alias, alias_key, tag, area_id, position) "
                            "VALUES (?, ?, ?, ?, ?, ?, NULL, "
                            "(SELECT coalesce(max(position), -1) + 1 FROM folders WHERE area_id IS NULL))");
-    insert.Bind(1, Key(area.path)).Bind(2, area.path).Bind(3, area.clientPath).Bind(4, area.alias);
+    insert.Bind(1, PathKey(area.path)).Bind(2, area.path).Bind(3, area.clientPath).Bind(4, area.alias);
     insert.Bind(5, Key(area.alias)).Bind(6, area.tag).Run();
 }
 
@@ -74,7 +74,7 @@ void ConfigWriter::AddExcluded(const Folder &folder)
     Statement area(m_db, "SELECT id, path FROM folders WHERE path_key = ? AND area_id IS NULL");
     for (const QString &enclosing : EnclosingFolders(folder.path)) {
         area.Reset();
-        area.Bind(1, Key(enclosing));
+        area.Bind(1, PathKey(enclosing));
         if (area.Step() && IsInside(folder.path, area.Text(1))) {
             owner = area.Int(0);
             break;
@@ -84,7 +84,7 @@ void ConfigWriter::AddExcluded(const Folder &folder)
         Bad(status::NotFound, QStringLiteral("the excluded folder %1 lies in no search area").arg(folder.path));
     Statement insert(m_db, "INSERT INTO folders(path_key, path, client_path, alias, alias_key, tag, area_id) "
                            "VALUES (?, ?, ?, ?, NULL, ?, ?)");
-    insert.Bind(1, Key(folder.path)).Bind(2, folder.path).Bind(3, folder.clientPath).Bind(4, folder.alias);
+    insert.Bind(1, PathKey(folder.path)).Bind(2, folder.path).Bind(3, folder.clientPath).Bind(4, folder.alias);
     insert.Bind(5, folder.tag).Bind(6, *owner).Run();
 }
 
@@ -135,7 +135,7 @@ void ConfigWriter::MoveFolder(const QString &oldPath, const QString &clientPath,
         CheckPolicy(newPath, clientPath);
     Statement update(m_db, "UPDATE folders SET path_key = ?, path = ?, "
                            "client_path = CASE WHEN ? = '' THEN client_path ELSE ? END WHERE id = ?");
-    update.Bind(1, Key(newPath)).Bind(2, newPath).Bind(3, clientPath).Bind(4, clientPath).Bind(5, row->id).Run();
+    update.Bind(1, PathKey(newPath)).Bind(2, newPath).Bind(3, clientPath).Bind(4, clientPath).Bind(5, row->id).Run();
 }
 
 void ConfigWriter::SetAreaOrder(const std::vector<QString> &paths)
@@ -224,7 +224,7 @@ void ConfigWriter::Finish()
     Statement excluded(m_db, "SELECT e.path, a.path FROM folders e JOIN folders a ON e.area_id = a.id");
     while (excluded.Step()) {
         const QString folder = excluded.Text(0), area = excluded.Text(1);
-        if (!IsInside(folder, area) || Key(folder) == Key(area))
+        if (!IsInside(folder, area) || PathKey(folder) == PathKey(area))
             Bad(status::Conflict,
                 QStringLiteral("the excluded folder %1 does not lie inside its search area %2").arg(folder, area));
     }

@@ -36,7 +36,7 @@ bool IndexPlan::IsExcluded(const Area &area, std::string_view folder)
 {
     if (area.excludedKeys.empty())
         return false;
-    const QString key = rovo::Key(QFile::decodeName(QByteArray(folder.data(), qsizetype(folder.size()))));
+    const QString key = rovo::PathKey(QFile::decodeName(QByteArray(folder.data(), qsizetype(folder.size()))));
     return std::find(area.excludedKeys.begin(), area.excludedKeys.end(), key) != area.excludedKeys.end();
 }
 
@@ -62,7 +62,7 @@ IndexPlan MakePlan(const rovo::Configuration &configuration, const rovo::Catalog
         IndexPlan::Area planned;
         planned.path = QFile::encodeName(area.path).toStdString();
         for (const rovo::Folder &excluded : area.excluded)
-            planned.excludedKeys.push_back(rovo::Key(excluded.path));
+            planned.excludedKeys.push_back(rovo::PathKey(excluded.path));
         plan.areas.push_back(std::move(planned));
     }
     const rovo::ConfigAnswers answers(configuration, catalogue);

@@ -19,7 +19,7 @@ struct IndexPlan
     struct Area
     {
         std::string path;                      // local bytes, as the file system names it
-        std::vector<QString> excludedKeys;     // case folded, as the store compares paths
+        std::vector<QString> excludedKeys;     // as the store compares paths (PathKey)
     };
 
     std::vector<Area> areas;

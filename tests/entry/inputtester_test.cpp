@@ -18,13 +18,20 @@ TEST_F(ReferenceSorvik, InputTesterAnswersFromTheSearchAreas)
         return std::to_string(result) + " " + Narrow(alias);
     };
     EXPECT_EQ(test(false, u"/data/a"), "1 A");
-    EXPECT_EQ(test(false, u"/DATA/A/sub"), "2 A");
+    EXPECT_EQ(test(false, u"/data/a/sub"), "2 A");
+    EXPECT_EQ(test(false, u"/DATA/A/sub"), "0 -") << "another folder on this platform";
+    EXPECT_EQ(test(false, u"/data/A"), "0 -");
+    EXPECT_EQ(test(true, u"/MNT/srv/x"), "0 -");
     EXPECT_EQ(test(false, u"/"), "-1 A") << "the first area in order answers";
     EXPECT_EQ(test(false, u"/data/ab"), "0 -");
     EXPECT_EQ(test(true, u"/mnt/srv/x"), "2 Srv");
     EXPECT_EQ(test(true, u"/srv"), "0 -");
-    EXPECT_TRUE(tester.IsAliasInUse(krn::WString(u"srv")));
+    EXPECT_TRUE(tester.IsAliasInUse(krn::WString(u"srv"))) << "aliases are names, not paths";
     EXPECT_FALSE(tester.IsAliasInUse(krn::WString(u"Sr")));
+
+    Seed({{u"D:\\Data", u"\\\\host\\Data", u"Win"}});
+    EXPECT_EQ(test(false, u"d:\\DATA"), "1 Win") << "a Windows server's paths ignore case";
+    EXPECT_EQ(test(true, u"\\\\HOST\\data\\x"), "2 Win");
 
     // Administrators keep the policy in the store itself.
     sqlite3 *db = nullptr;

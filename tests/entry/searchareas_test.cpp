@@ -48,12 +48,48 @@ TEST_F(SearchAreaOperations, EditMovesTheAreaWithItsExclusionsAndKeepsTheNewAlia
     Seed({{u"/data/a", u"/data/a", u"A"}, {u"/data/a/x", u"", u"x", true}});
     EXPECT_EQ(Edit(u"/data/a", u"/data/b/", u"B"), 1);
     EXPECT_EQ(Narrow(m_ui.shown.alias) + " " + Narrow(m_ui.shown.clientPath), "A /data/a");
-    EXPECT_EQ(Edit(u"/data/b", u"/DATA/B", u"C"), 1) << "the same path: only the alias changes";
+    EXPECT_EQ(Edit(u"/data/b", u"/data/b/", u"C"), 1) << "the same path: only the alias changes";
     EXPECT_EQ(Snapshot(), (Lines{"/data/b | /data/a | C", "  /data/b/x | x"}));
+    EXPECT_EQ(Edit(u"/data/b", u"/data/B", u"C"), 1) << "another folder on this platform: a move";
+    EXPECT_EQ(Snapshot(), (Lines{"/data/B | /data/a | C", "  /data/B/x | x"}));
 
     m_ui.calls.clear();
     EXPECT_EQ(Edit(u"/data/b/x", u"/y", u"y"), CServerDialogs::kNotFound);
     EXPECT_TRUE(m_ui.calls.empty()) << "no dialog for a path that is no search area";
+}
+
+TEST_F(SearchAreaOperations, FoldersThatDifferOnlyInCaseAreTwoSearchAreas)
+{
+    Seed({{u"/data/Alpha", u"/data/Alpha", u"Alpha"}});
+    EXPECT_EQ(Add(u"/data/alpha", u"/data/alpha", u"alpha 2"), 1) << "neither the same area nor inside it";
+    krn::WString path(u"/data/alpha/x");
+    EXPECT_EQ(Service().ExcludeFolder(path), 1);
+    path = u"/data/ALPHA/x";
+    try {
+        Service().ExcludeFolder(path);
+        ADD_FAILURE() << "no search area holds /data/ALPHA";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Code(), cv::rovo::status::NotFound);
+    }
+    path = u"/data/ALPHA";
+    EXPECT_EQ(Service().RemoveSearchArea(path), CServerDialogs::kNotFound);
+    EXPECT_EQ(Edit(u"/data/ALPHA", u"/y", u"y"), CServerDialogs::kNotFound);
+    EXPECT_EQ(Snapshot(), (Lines{"/data/Alpha | /data/Alpha | Alpha", "/data/alpha | /data/alpha | alpha 2",
+                                 "  /data/alpha/x | x"}));
+
+    // Adding the folder above both absorbs both, each exclusion at its place.
+    EXPECT_EQ(Add(u"/data", u"/data", u"Data"), 1);
+    EXPECT_EQ(Snapshot(), (Lines{"/data | /data | Data", "  /data/alpha/x | alpha/x"}));
+}
+
+TEST_F(SearchAreaOperations, WindowsPathsStillIgnoreCase)
+{
+    Seed({{u"D:\\Data", u"D:\\Data", u"Data"}});
+    EXPECT_THROW(Add(u"d:\\DATA", u"d:\\DATA", u"Other"), Exception) << "the same folder on such a server";
+    EXPECT_EQ(Edit(u"d:\\data", u"D:\\DATA", u"Renamed"), 1) << "found, and not moved";
+    krn::WString path(u"d:\\data\\tmp");
+    EXPECT_EQ(Service().ExcludeFolder(path), 1);
+    EXPECT_EQ(Snapshot(), (Lines{"D:\\Data | D:\\Data | Renamed", "  d:\\data\\tmp | tmp"}));
 }
 
 TEST_F(SearchAreaOperations, NothingChangesWithoutTheUsersOk)

@@ -165,7 +165,7 @@ TEST_F(SearchAreaTree, ExcludingASubfolder)
     };
     exclude(Child(0, 0), QStringLiteral("/data/A"));
     exclude(Area(0), QStringLiteral("/DATA/A/"));
-    exclude(Area(0), QStringLiteral("/data/a/tmp"));
+    exclude(Area(0), QStringLiteral("/data/A/Tmp/"));
     exclude(Area(0), QStringLiteral("/data/Alpha"));
     const std::string browse = LoadString(Str::SelectFolderToExclude).toStdString() + " | /data/A | ";
     EXPECT_EQ(m_prompts.BrowseLines(), (Lines{browse, browse, browse, browse})) << "rooted at the search area";
@@ -174,7 +174,7 @@ TEST_F(SearchAreaTree, ExcludingASubfolder)
     EXPECT_EQ(m_prompts.Lines(),
               (Lines{ownFolder, ownFolder,
                      BoxLine(LoadString(Str::IncorrectParameter),
-                             FormatString(Str::FolderAlreadyExcluded, QStringLiteral("/data/a/tmp")), "error", "ok"),
+                             FormatString(Str::FolderAlreadyExcluded, QStringLiteral("/data/A/Tmp")), "error", "ok"),
                      BoxLine(LoadString(Str::IncorrectParameter),
                              FormatString(Str::FolderOutsideSearchArea,
                                           {QStringLiteral("/data/Alpha"), QStringLiteral("Alpha")}),

@@ -75,7 +75,8 @@ TEST(IndexPlan, EachExtensionGoesToItsFirstActiveParseletInPriorityOrder)
     EXPECT_EQ(plan.ParseletFor("noextension"), nullptr);
     EXPECT_EQ(plan.ParseletFor("trailing."), nullptr);
     ASSERT_EQ(plan.areas.size(), 1u);
-    EXPECT_TRUE(IndexPlan::IsExcluded(plan.areas[0], "/data/tmp")) << "paths compare as the store compares them";
+    EXPECT_TRUE(IndexPlan::IsExcluded(plan.areas[0], "/data/Tmp"));
+    EXPECT_FALSE(IndexPlan::IsExcluded(plan.areas[0], "/data/tmp")) << "another folder on this platform";
     EXPECT_FALSE(IndexPlan::IsExcluded(plan.areas[0], "/data/tmp2"));
     const std::string before = plan.Fingerprint();
 

@@ -5,6 +5,7 @@
 #include "indexingfixture.h"
 
 #include "support/directstoreaccessref.h"
+#include "support/scopedenv.h"
 
 #include "dunemere/directstoreaccess.h"
 
@@ -87,6 +88,32 @@ TEST_F(IndexingProcessTest, AnExcludedFolderAndASwitchedOffParseletLeaveTheirFil
     });
     WaitUntilIndexed();
     EXPECT_EQ(Counts(), kMix);
+}
+
+// Through the host program, as a user would: two folders that differ only in
+// letter case are two search areas, and an exclusion in one leaves the file
+// of the same name in the other indexed.
+TEST_F(IndexingProcessTest, FoldersThatDifferOnlyInCaseAreTwoSearchAreasEndToEnd)
+{
+    Write("Alpha/keep/run.csv", CsvText({}, {"time", "speed"}));
+    Write("alpha/keep/run.csv", CsvText({}, {"time", "speed", "temp"}));
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->SetIdleTime(0, status); });
+    });
+    auto server = StartIndexing();
+    const testsupport::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    const auto host = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--connection", "<PortName>P</PortName>", "--no-wait"});
+        testsupport::SorvikProcess run(SORVIK_HOST, arguments, m_dir.file("host.out"));
+        return run.Wait(std::chrono::seconds(30));
+    };
+    EXPECT_EQ(host({"--answers", "ok", "add-area", Data("Alpha").string()}), 0);
+    EXPECT_EQ(host({"--answers", "ok", "add-area", Data("alpha").string()}), 0);
+    EXPECT_EQ(host({"--answers", "ok", "exclude", Data("Alpha/keep").string()}), 0);
+    WaitUntilIndexed();
+
+    EXPECT_EQ(Counts(), (ElementCounts{1, 1, 3}));
+    EXPECT_EQ(StatusValue("SELECT count(*) FROM files WHERE path = '" + Data("alpha/keep/run.csv").string() + "'"), 1);
 }
 
 TEST_F(IndexingProcessTest, APriorityChangeMakesTxtFilesReadByTheOtherReader)

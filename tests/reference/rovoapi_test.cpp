@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -98,12 +99,17 @@ TEST_F(Store, TheViewSeesOnlyWhatIsCommitted)
     EXPECT_EQ(kind, cv::rovo::kScheduleWeekly);
     EXPECT_EQ(when.year * 10000 + when.month * 100 + when.day, 19770914);
     EXPECT_EQ(when.hour * 100 + when.minute, 230);
-    EXPECT_TRUE(Ok([&](std::int32_t *status) { return view->IsExcludedFolder(WString(u"/DATA/Projects/Tmp/"), status); }))
-        << "paths compare without regard to case and a trailing separator";
+    EXPECT_TRUE(Ok([&](std::int32_t *status) { return view->IsExcludedFolder(WString(u"/data/projects/tmp//"), status); }))
+        << "trailing separators do not count";
 
     // The commit is done once: committing again applies nothing twice.
     Commit(editor.get());
     EXPECT_EQ(Areas(view.get()).size(), 3u);
+
+    // Each read of the view ends with its call: no reader keeps the log.
+    WString client, alias;
+    OkVoid([&](std::int32_t *status) { view->GetSearchArea(WString(u"/data/archive"), &client, &alias, 0, status); });
+    EXPECT_EQ(RawStore(StoreFile()).Rows("PRAGMA wal_checkpoint(TRUNCATE)"), std::vector<std::string>{"0|0|0"});
 }
 
 TEST_F(Store, ACommitThatFailsPartWayLeavesTheStoreAsItWas)
@@ -269,9 +275,53 @@ TEST_F(Store, ParseletsDefaultFromTheCatalogueUntilSet)
     EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"CSV"}));
 }
 
+TEST_F(Store, FoldersThatDifferOnlyInCaseAreTwoUnlessTheyAreWindowsPaths)
+{
+    auto editor = Editor();
+    AddArea(editor.get(), u"/data/Alpha", u"Alpha");
+    AddArea(editor.get(), u"/data/alpha", u"alpha 2");
+    AddExcluded(editor.get(), u"/data/alpha/X", u"X");
+    AddExcluded(editor.get(), u"/data/alpha/x", u"x");
+    AddArea(editor.get(), u"D:\\Data", u"Data");
+    AddArea(editor.get(), u"/data/\u00c4pfel", u"\u00c4pfel");
+    AddArea(editor.get(), u"/data/\u00e4pfel", u"Kleine \u00e4pfel");
+    Commit(editor.get());
+    EXPECT_EQ(Areas(), (std::vector<std::string>{"/data/Alpha|/data/Alpha|Alpha", "/data/alpha|/data/alpha|alpha 2",
+                                                 "  /data/alpha/X", "  /data/alpha/x", "D:\\Data|D:\\Data|Data",
+                                                 "/data/\xC3\x84pfel|/data/\xC3\x84pfel|\xC3\x84pfel",
+                                                 "/data/\xC3\xA4pfel|/data/\xC3\xA4pfel|Kleine \xC3\xA4pfel"}));
+    auto view = View();
+    const auto is = [&](bool area, const char16_t *path) {
+        return Ok([&](std::int32_t *status) {
+            return area ? view->IsSearchArea(WString(path), status) : view->IsExcludedFolder(WString(path), status);
+        });
+    };
+    EXPECT_FALSE(is(true, u"/data/ALPHA"));
+    EXPECT_FALSE(is(false, u"/data/Alpha/x")) << "its own area only";
+    EXPECT_TRUE(is(true, u"d:\\DATA\\"));
+
+    // Each change finds exactly its folder, and an exclusion exactly its area.
+    AddExcluded(editor.get(), u"/data/ALPHA/y", u"y");
+    EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->CommitConfiguration(status); }), status::NotFound);
+    editor = Editor();
+    AddArea(editor.get(), u"d:\\data", u"Again");
+    EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->CommitConfiguration(status); }), status::Conflict);
+    editor = Editor();
+    AddArea(editor.get(), u"/data/Alpha/inner", u"Inner");
+    EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->CommitConfiguration(status); }), status::Conflict);
+    editor = Editor();
+    OkVoid([&](std::int32_t *status) { editor->RemoveFolder(WString(u"/data/alpha/X"), 0, status); });
+    OkVoid([&](std::int32_t *status) {
+        editor->MoveFolder(WString(u"/data/Alpha"), WString(), WString(u"/data/ALPHA"), status);
+    });
+    Commit(editor.get());
+    EXPECT_EQ(Areas().at(0), "/data/ALPHA|/data/Alpha|Alpha");
+    EXPECT_EQ(Areas().at(2), "  /data/alpha/x");
+}
+
 TEST_F(Store, ThePolicyInTheStoreForbidsSearchAreas)
 {
-    RawStore(StoreFile()).Exec("INSERT INTO area_policy(prefix) VALUES ('/etc'), ('C:\\Windows')");
+    RawStore(StoreFile()).Exec("INSERT INTO area_policy(prefix) VALUES ('/etc'), ('C:\\Windows'), ('/srv/Secret')");
     auto editor = Editor();
     auto allowed = [&](const char16_t *path, std::int32_t isArea) {
         return Ok([&](std::int32_t *status) {
@@ -281,6 +331,8 @@ TEST_F(Store, ThePolicyInTheStoreForbidsSearchAreas)
     EXPECT_EQ(allowed(u"/etc/ssl", 1), cv::rovo::kAreaNotAllowed);
     EXPECT_EQ(allowed(u"c:\\windows\\temp", 1), cv::rovo::kAreaNotAllowed);
     EXPECT_EQ(allowed(u"/etcetera", 1), cv::rovo::kAreaAllowed);
+    EXPECT_EQ(allowed(u"/srv/Secret/x", 1), cv::rovo::kAreaNotAllowed);
+    EXPECT_EQ(allowed(u"/srv/secret/x", 1), cv::rovo::kAreaAllowed) << "another folder on this platform";
     EXPECT_EQ(allowed(u"/etc/ssl", 0), cv::rovo::kAreaAllowed) << "excluding is always allowed";
 
     // The commit holds to the policy too.
@@ -438,7 +490,7 @@ TEST_F(Store, ACommitLeavesWorkOrdersForTheServerAndAFailedOneLeavesNone)
                                                     "reindex-parselet|HDF5"}));
 
     // The same index folder again moves nothing.
-    OkVoid([&](std::int32_t *status) { editor->SetIndexPath(WString(u"/VAR/index"), status); });
+    OkVoid([&](std::int32_t *status) { editor->SetIndexPath(WString(u"/var/index//"), status); });
     Commit(editor.get());
     EXPECT_EQ(requests().size(), 4u);
 
@@ -465,6 +517,41 @@ TEST_F(Store, AnExportCarriesUncommittedEditsWithoutCommittingThem)
     EXPECT_TRUE(Areas(view.get()).empty());
     Commit(editor.get());
     EXPECT_EQ(Areas(view.get()).size(), 1u);
+}
+
+TEST_F(Store, PathsEndingInSeparatorsSurviveRepeatedExportAndImport)
+{
+    // What the fuzzer found: each reading dropped one of many trailing
+    // separators, so every export and import changed the path again.
+    const std::string file = File("separators.skc");
+    std::ofstream(file, std::ios::binary)
+        << "<sorvikconfiguration format=\"1\"><searchareas>"
+           "<searcharea path=\"D:\\Data\" alias=\"Data\"><excludedfolder path=\"D:\\Data\\tmp\\\\\\\\\\\"/>"
+           "</searcharea><searcharea path=\"/srv/Measurements//\" alias=\"M\"/></searchareas>"
+           "<indexer idletime=\"1\" filetimeout=\"60000\" changetrigger=\"1\" triggerscope=\"0\" "
+           "triggerevents=\"15\" schedulekind=\"2\" scheduletime=\"2005-06-27T02:00:00Z\"/>"
+           "<advanced browsetimeout=\"0\" querytimeout=\"0\" indexpath=\"/i//\"/></sorvikconfiguration>";
+    const std::vector<std::string> expected{"D:\\Data||Data", "  D:\\Data\\tmp",
+                                            "/srv/Measurements||M"};
+    std::string previous;
+    for (int round = 0; round < 3; ++round) {
+        auto view = View();
+        auto editor = Editor();
+        OkVoid([&](std::int32_t *status) { view->ImportConfiguration(WString(U16(file)), editor.get(), status); });
+        Commit(editor.get());
+        EXPECT_EQ(Areas(view.get()), expected) << "round " << round;
+        OkVoid([&](std::int32_t *status) { view->ExportConfiguration(WString(U16(file)), nullptr, status); });
+        if (round > 0) {
+            EXPECT_EQ(Slurp(file), previous) << "round " << round;
+        }
+        previous = Slurp(file);
+    }
+
+    // The editor drops them alike.
+    auto editor = Editor();
+    AddExcluded(editor.get(), u"/srv/Measurements/old///", u"old");
+    Commit(editor.get());
+    EXPECT_EQ(Areas().back(), "  /srv/Measurements/old");
 }
 
 TEST_F(Store, BrokenConfigurationFilesAreRefusedAndChangeNothing)
@@ -544,6 +631,57 @@ TEST_F(Store, ConnectionTextsNameSeparateStores)
                   status::InvalidConnection)
             << Utf8(WString(text));
     }
+}
+
+// A store written by the previous version of this library (ROVO_STORE_V1):
+// its folder keys were case folded. Opening it re-keys them and raises its
+// version; nothing else changes.
+TEST_F(Store, AStoreOfThePreviousVersionIsMigratedOnOpeningWithNothingLost)
+{
+    const std::string file = StoreFile("sorvik-old.sorvikdb");
+    std::filesystem::copy_file(ROVO_STORE_V1, file);
+    const char *kept[] = {
+        "SELECT id, path, client_path, alias, alias_key, tag, area_id, position FROM folders ORDER BY id",
+        "SELECT * FROM settings ORDER BY name", "SELECT * FROM meta ORDER BY name",
+        "SELECT * FROM area_policy ORDER BY id", "SELECT id, kind, argument FROM requests ORDER BY id",
+        "SELECT * FROM parselets ORDER BY name_key", "SELECT * FROM extension_priorities ORDER BY extension, rank"};
+    std::vector<std::vector<std::string>> before;
+    {
+        RawStore old(file);
+        ASSERT_EQ(old.Rows("PRAGMA user_version"), std::vector<std::string>{"1"});
+        ASSERT_EQ(old.Rows("SELECT path_key FROM folders WHERE path = '/srv/Alpha'"),
+                  std::vector<std::string>{"/srv/alpha"});
+        for (const char *sql : kept)
+            before.push_back(old.Rows(sql));
+    }
+
+    auto sorvik = Open(u"<Name>old</Name>");
+    auto view = View(sorvik.get());
+    EXPECT_EQ(Areas(view.get()),
+              (std::vector<std::string>{"/srv/Alpha|/srv/Alpha|Alpha", "  /srv/Alpha/Cache",
+                                        "D:\\Data\\Projects|D:\\Data\\Projects|Projects", "  D:\\Data\\Projects\\Tmp",
+                                        "/srv/Mixed/Case|/srv/Mixed/Case|Case", "  /srv/Mixed/Case/Sub Folder"}));
+    {
+        RawStore migrated(file);
+        EXPECT_EQ(migrated.Rows("PRAGMA user_version"), std::vector<std::string>{"2"});
+        EXPECT_EQ(migrated.Rows("SELECT path_key FROM folders ORDER BY id"),
+                  (std::vector<std::string>{"/srv/Alpha", "/srv/Alpha/Cache", "d:\\data\\projects",
+                                            "d:\\data\\projects\\tmp", "/srv/Mixed/Case", "/srv/Mixed/Case/Sub Folder"}));
+        for (std::size_t i = 0; i < std::size(kept); ++i)
+            EXPECT_EQ(migrated.Rows(kept[i]), before[i]) << kept[i];
+    }
+
+    // The migrated store works by the new keys.
+    const auto is = [&](const char16_t *path) {
+        return Ok([&](std::int32_t *status) { return view->IsSearchArea(WString(path), status); });
+    };
+    EXPECT_TRUE(is(u"/srv/Alpha"));
+    EXPECT_FALSE(is(u"/srv/alpha"));
+    EXPECT_TRUE(is(u"d:\\data\\PROJECTS"));
+    auto editor = Editor(sorvik.get());
+    AddArea(editor.get(), u"/srv/alpha", u"Second alpha");
+    Commit(editor.get());
+    EXPECT_EQ(Areas(view.get()).size(), 7u);
 }
 
 TEST_F(Store, ABrokenStoreIsRefusedAndLeftAsItIs)

@@ -1,3 +1,4 @@
+#include "krn/nocase.h"
 #include "serverlibs/productlibrary.h"
 #include "serverlibs/serverpaths.h"
 #include "support/scopedenv.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace cv::vek::rovo::serverlibs {
 namespace {
@@ -35,9 +38,47 @@ TEST(ServerPaths, SeparatorRules)
     EXPECT_TRUE(IsFolderPrefix(u"/", u"/data"));
     EXPECT_FALSE(IsFolderPrefix(u"/data", u"/database"));
     EXPECT_FALSE(IsFolderPrefix(u"", u"/data"));
+    EXPECT_TRUE(IsFolderPrefix(u"C:", u"c:\\Data")) << "a bare drive takes the backslash";
     EXPECT_EQ(WithoutTrailingSeparator(u"/data//"), u"/data/");
     EXPECT_EQ(WithoutTrailingSeparator(u"/"), u"/");
     EXPECT_EQ(LastComponent(u"C:/mixed\\last\\"), u"last");
+}
+
+TEST(ServerPaths, PathsOfThisPlatformCompareExactlyWindowsPathsIgnoreCase)
+{
+    EXPECT_TRUE(IsWindowsFormPath(u"D:"));
+    EXPECT_TRUE(IsWindowsFormPath(u"d:/data"));
+    EXPECT_TRUE(IsWindowsFormPath(u"\\\\server\\share"));
+    EXPECT_FALSE(IsWindowsFormPath(u"/data/Alpha"));
+    EXPECT_FALSE(IsWindowsFormPath(u"/data/C:"));
+
+    EXPECT_FALSE(SamePath(u"/data/Alpha", u"/data/alpha"));
+    EXPECT_TRUE(SamePath(u"/data/Alpha", u"/data/Alpha"));
+    EXPECT_TRUE(SamePath(u"D:\\Data\\\u00c4rger", u"d:\\DATA\\\u00e4rger")) << "in the user's locale";
+    EXPECT_FALSE(SamePath(u"D:\\Data", u"D:\\Date"));
+
+    EXPECT_FALSE(IsFolderPrefix(u"/data/Alpha", u"/data/alpha/x"));
+    EXPECT_TRUE(IsFolderPrefix(u"/data/Alpha", u"/data/Alpha/x"));
+    EXPECT_TRUE(IsFolderPrefix(u"D:\\Data", u"d:\\data\\x"));
+
+    // The page's own strings go straight in.
+    EXPECT_FALSE(SamePath(QStringLiteral("/data/Alpha"), QStringLiteral("/data/alpha")));
+    EXPECT_TRUE(SamePath(QStringLiteral("D:\\Data"), QStringLiteral("d:\\data")));
+    EXPECT_FALSE(IsFolderPrefix(QStringLiteral("/data/Alpha"), QStringLiteral("/data/alpha/x")));
+    EXPECT_EQ(ComparePaths(QStringLiteral("D:\\Data"), QStringLiteral("d:\\data")), 0);
+}
+
+TEST(ServerPaths, PathsSortAsTheUserReadsThemAndFoldersDifferingInCaseStayApart)
+{
+    std::vector<std::u16string> paths{u"/data/beta", u"/data/alpha", u"/data/Beta", u"/data/Alpha", u"/data/Gamma"};
+    std::sort(paths.begin(), paths.end(), [](const auto &a, const auto &b) { return ComparePaths(a, b) < 0; });
+    ASSERT_EQ(paths.size(), 5u);
+    EXPECT_EQ(paths[4], u"/data/Gamma");
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_TRUE(cv::krn::EqualsNoCase(paths[i], paths[i + 1])) << "case ignored for the order";
+        EXPECT_NE(ComparePaths(paths[i], paths[i + 1]), 0) << "yet two folders";
+        EXPECT_EQ(ComparePaths(paths[i], paths[i + 1]), -ComparePaths(paths[i + 1], paths[i]));
+    }
 }
 
 } // namespace
