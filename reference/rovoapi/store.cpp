@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace sorvik::rovo {
 
 namespace status = cv::rovo::status;
@@ -125,6 +127,19 @@ void Verify(Db &db, bool full)
     }
 }
 
+// A store this user may read but not change: the file itself, or the
+// folder where the shared-memory file that every writer needs would go.
+bool OnlyReadable(const QFileInfo &info)
+{
+    if (!info.exists())
+        return false;
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    if (::access(file.constData(), W_OK) != 0)
+        return true;
+    return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0 &&
+           !QFileInfo::exists(info.absoluteFilePath() + QStringLiteral("-shm"));
+}
+
 } // namespace
 
 QString StoreFolder()
@@ -157,7 +172,7 @@ std::unique_ptr<Db> OpenStore(const QString &file, bool verify)
     if (!QDir().mkpath(info.absolutePath()))
         ref::Fail(status::StoreUnavailable,
                   QStringLiteral("the store folder %1 cannot be created").arg(info.absolutePath()).toStdU16String());
-    auto db = std::make_unique<Db>(file, true, kReadTimeoutMilliseconds);
+    auto db = std::make_unique<Db>(file, true, kReadTimeoutMilliseconds, OnlyReadable(info));
     db->Exec("PRAGMA foreign_keys=ON");
     // An empty file (new, or created by an earlier attempt) becomes a store;
     // any other content must already be one.

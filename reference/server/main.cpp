@@ -29,6 +29,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Sorvik: %s\n", error.c_str());
         return 2;
     }
+    if (options->help) {
+        std::fputs(sorvik::server::ServerUsage().c_str(), stdout);
+        return 0;
+    }
     if (!options->store.empty())
         ::setenv("CORVANE_SORVIK_STORE", options->store.c_str(), 1);
 
