@@ -10,6 +10,7 @@
 #include "sorvik/vekexception.h"
 #include "sorvik/wstringqt.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace cv::vek::rovo::configdialog {
@@ -61,6 +62,7 @@ CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t wait
     AddConstraint(IDHELP, NSFlexHorizontallyFixed, NSFlexMoveDown, true);
     AddConstraint(IDC_CONFIG_ERROR_TEXT, NSFlexExpandRight, NSFlexVerticallyFixed, true);
     AddConstraint(IDC_CONFIG_ERROR_ICON, NSFlexHorizontallyFixed, NSFlexVerticallyFixed, true);
+    AddConstraint(IDC_CONFIG_ERROR_CAUSE, NSFlexExpandRight, NSFlexVerticallyFixed, true);
 
     // Whatever cannot be had stays absent; the dialog then shows its error panel.
     try {
@@ -175,6 +177,14 @@ void CROVOConfigDlg::EnterErrorMode()
     m_errorMode = true;
     NoteErrorCause();
     sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_TEXT).show();
+    auto &cause = sharedsource::GetControl<QLabel>(this, IDC_CONFIG_ERROR_CAUSE);
+    QString causeText = QString::fromStdU16String(m_errorCause);
+    if (!causeText.isEmpty())
+        causeText[0] = causeText[0].toUpper();
+    cause.setText(causeText);
+    cause.setToolTip(causeText); // for a reason longer than the panel shows
+    cause.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cause.show();
     sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_ICON).show();
     m_tabs.hide();
     sharedsource::GetControl<QWidget>(this, IDC_IMPORT).hide();

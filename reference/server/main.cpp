@@ -1,9 +1,9 @@
 // Sorvik: the reference server process. See README.md for its command line.
 
+#include "krn/osdep/qtmessages.h"
 #include "reference/server/kerberoslogon.h"
 #include "reference/server/server.h"
 #include "reference/server/serveroptions.h"
-
 
 #include <atomic>
 #include <csignal>
@@ -23,6 +23,7 @@ extern "C" void RequestStop(int)
 
 int main(int argc, char **argv)
 {
+    cv::krn::osdep::QuietQtMessages();
     std::string error;
     const auto options = sorvik::server::ParseServerOptions(argc, argv, error);
     if (!options) {
