@@ -3,6 +3,8 @@
 #include "krn/osdep/osexception.h"
 #include "krn/osdep/runtimefolder.h"
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,25 +16,8 @@ namespace cv::krn::osdep {
 
 namespace {
 
-constexpr std::size_t kMaxSecretBytes = 4096;
+constexpr qint64 kMaxSecretBytes = 4096;
 constexpr const char *kSource = "SecretFile";
-
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd > STDIN_FILENO)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string Named(const std::string &path)
 {
@@ -59,46 +44,36 @@ void RequirePrivateFile(const std::string &path, int fd)
                          "); only its owner may read it (chmod 600)");
 }
 
-std::string ReadAtMost(const std::string &path, int fd)
-{
-    std::string secret;
-    char piece[1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, piece, sizeof piece);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            Refuse(path, std::string("cannot be read: ") + std::strerror(errno), errno);
-        }
-        if (secret.size() + std::size_t(got) > kMaxSecretBytes + 2)
-            Refuse(path, "holds more than " + std::to_string(kMaxSecretBytes) + " bytes", EINVAL);
-        secret.append(piece, std::size_t(got));
-    }
-    return secret;
-}
-
 } // namespace
 
 std::string ReadSecretFile(const std::string &path)
 {
     const bool standardInput = path == "-";
-    const Descriptor file(standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
+    // Without waiting: a named pipe put where the key file should be is refused, not waited for.
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         Refuse(path, std::string("cannot be opened: ") + std::strerror(errno), errno);
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, standardInput ? QFile::DontCloseHandle : QFile::AutoCloseHandle);
     if (!standardInput)
-        RequirePrivateFile(path, file.get());
-    std::string secret = ReadAtMost(path, file.get());
-    if (!secret.empty() && secret.back() == '\n')
-        secret.pop_back();
-    if (!secret.empty() && secret.back() == '\r')
-        secret.pop_back();
+        RequirePrivateFile(path, fd);
+    // One byte more than a key may have, and its line end, tells a key that is too long.
+    QByteArray secret;
+    while (secret.size() < kMaxSecretBytes + 3) {
+        const QByteArray piece = file.read(kMaxSecretBytes + 3 - secret.size());
+        if (piece.isEmpty())
+            break;
+        secret += piece;
+    }
+    if (secret.endsWith('\n'))
+        secret.chop(1);
+    if (secret.endsWith('\r'))
+        secret.chop(1);
     if (secret.size() > kMaxSecretBytes)
         Refuse(path, "holds more than " + std::to_string(kMaxSecretBytes) + " bytes", EINVAL);
-    if (secret.empty())
+    if (secret.isEmpty())
         Refuse(path, "holds no key", EINVAL);
-    return secret;
+    return secret.toStdString();
 }
 
 } // namespace cv::krn::osdep
