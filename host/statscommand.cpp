@@ -51,6 +51,18 @@ void Say(const QString &text)
     std::fprintf(stderr, "sorvik-config stats: %s\n", qUtf8Printable(text));
 }
 
+// A failure goes to the module's log as well, when the runtime folder it
+// lives in can be trusted.
+void SayFailure(const QString &text)
+{
+    Say(text);
+    const std::filesystem::path logFile = cv::krn::osdep::ModuleLogPath();
+    if (logFile.empty())
+        return;
+    cv::util::file::log::ILogImp log(cv::krn::ToUtf16(logFile.string()));
+    log.Error(__FILE__, __LINE__) << "sorvik-config stats: " << text.toStdU16String();
+}
+
 // The instance a connection text names: its PortName, else its Name, else
 // the local server. Nothing, with error set, for a text that names none.
 std::optional<QString> InstanceOfConnection(const QString &connection, QString &error)
@@ -215,15 +227,7 @@ bool FoldersCanBeTrusted(bool needsMutexes)
         if (!std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
             continue;
         if (const std::string reason = osdep::TrustedFolderReason(folder); !reason.empty()) {
-            const QString text =
-                QStringLiteral("%1 cannot be used: %2").arg(QLatin1String(what), QString::fromStdString(reason));
-            Say(text);
-            // The log lives in the runtime folder: only a refused mutex folder can go there.
-            const std::filesystem::path logFile = osdep::ModuleLogPath();
-            if (!logFile.empty()) {
-                cv::util::file::log::ILogImp log(cv::krn::ToUtf16(logFile.string()));
-                log.Error(__FILE__, __LINE__) << "sorvik-config stats: " << text.toStdU16String();
-            }
+            SayFailure(QStringLiteral("%1 cannot be used: %2").arg(QLatin1String(what), QString::fromStdString(reason)));
             return false;
         }
     }
@@ -306,7 +310,7 @@ void ExplainFailure(const CDirectStoreAccess &access, const StatsOptions &option
     const auto [code, text] = CodeAndText(QString::fromStdU16String(access.LastFailure()));
     const QString instance = InstanceName(options.portName);
     if (code == 181 && text.contains(QLatin1String("Permission denied"))) {
-        Say(QStringLiteral("%1 refused the log-on (%2): %3")
+        SayFailure(QStringLiteral("%1 refused the log-on (%2): %3")
                 .arg(instance, text,
                      options.identification.isEmpty()
                          ? QStringLiteral("it asks for a client identification; give --identification and "
@@ -314,41 +318,36 @@ void ExplainFailure(const CDirectStoreAccess &access, const StatsOptions &option
                          : QStringLiteral("the identification \"%1\" or its secret key is wrong")
                                .arg(options.identification)));
     } else if (code == 65 && text.contains(QLatin1String("Unable to load Comm library"))) {
-        Say(QStringLiteral("the comm library cannot be loaded: %1%2").arg(text.section(u'!', 1).trimmed(), RegistryHint()));
+        SayFailure(QStringLiteral("the comm library cannot be loaded: %1%2").arg(text.section(u'!', 1).trimmed(), RegistryHint()));
     } else if (code == 65 && text.contains(QLatin1String("not able to start"))) {
-        Say(QStringLiteral("the local server is not running and cannot be started: %1 cannot be run%2")
+        SayFailure(QStringLiteral("the local server is not running and cannot be started: %1 cannot be run%2")
                 .arg(QString::fromStdU16String(cv::vek::rovo::dunemere::ServerExecutablePath()), RegistryHint()));
     } else if (text.contains(QLatin1String("cannot be a file name")) || text.contains(QLatin1String("socket address"))) {
-        Say(QStringLiteral("\"%1\" is not a valid port name: %2").arg(options.portName, text.section(u'!', 1).trimmed()));
+        SayFailure(QStringLiteral("\"%1\" is not a valid port name: %2").arg(options.portName, text.section(u'!', 1).trimmed()));
     } else if (text.contains(QLatin1String("refused the local server"))) {
-        Say(QStringLiteral("the runtime folder cannot be used: %1").arg(text.section(u'!', 1).trimmed()));
+        SayFailure(QStringLiteral("the runtime folder cannot be used: %1").arg(text.section(u'!', 1).trimmed()));
     } else if (code == 65 || code == 60) {
-        Say(QStringLiteral("no server answers for %1: %2%3")
+        SayFailure(QStringLiteral("no server answers for %1: %2%3")
                 .arg(instance, text.section(u'!', 1).trimmed(), CaseHint(options.portName)));
     } else {
-        Say(QStringLiteral("%1 did not answer: %2").arg(instance, text));
+        SayFailure(QStringLiteral("%1 did not answer: %2").arg(instance, text));
     }
     if (access.StartedServer()) {
         const std::filesystem::path log = cv::vek::rovo::dunemere::StartedServerLogPath();
         const QString last = log.empty() ? QString() : LastLineAdded(log, logSizeBefore);
-        Say(QStringLiteral("the local server was started, but does not serve; its output is in %1%2")
+        SayFailure(QStringLiteral("the local server was started, but does not serve; its output is in %1%2")
                 .arg(log.empty() ? QStringLiteral("nowhere (the runtime folder cannot be trusted)") : Quoted(log),
                      last.isEmpty() ? QString() : QStringLiteral(", its last line: ") + last));
     }
 }
 
-// The protocol client's settings: the instance, the identification, and
-// the module's log for its lines.
+// The protocol client's settings: the instance and the identification.
 std::u16string SettingsOf(const StatsOptions &options, const std::u16string &key)
 {
     const std::u16string portName = options.portName.toStdU16String();
-    std::u16string settings = options.identification.isEmpty()
-                                  ? CDirectStoreAccess::SettingsText(portName)
-                                  : CDirectStoreAccess::SettingsText(portName, options.identification.toStdU16String(), key);
-    const std::filesystem::path log = cv::krn::osdep::ModuleLogPath();
-    if (!log.empty())
-        settings += u"<logfile bitmask=\"0x24\" outbitmask=\"2\">" + cv::krn::ToUtf16(log.string()) + u"</logfile>";
-    return settings;
+    return options.identification.isEmpty()
+               ? CDirectStoreAccess::SettingsText(portName)
+               : CDirectStoreAccess::SettingsText(portName, options.identification.toStdU16String(), key);
 }
 
 } // namespace
@@ -363,7 +362,7 @@ int RunStats(const Options &global)
         try {
             key = cv::krn::ToUtf16(cv::krn::osdep::ReadSecretFile(options->keyFile.toStdString()));
         } catch (const cv::krn::exception::Exception &refused) {
-            Say(QString::fromUtf8(refused.what()));
+            SayFailure(QString::fromUtf8(refused.what()));
             return kExitFailed;
         }
     }
