@@ -50,7 +50,9 @@ std::size_t IndexOf(PageSlot slot)
 
 CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t waitFlag, QWidget *parent,
                                const IPropertyPageFactory &pages, serverlibs::SorvikOpener open)
-    : ToBaseDlg(resources::kSorvikPropertiesTemplate, parent), m_pageFactory(pages), m_waitFlag(waitFlag),
+    : ToBaseDlg(resources::kSorvikPropertiesTemplate, parent),
+      m_pageFactory(pages),
+      m_waitFlag(waitFlag),
       m_libraryFailuresBefore(LastLibraryFailure().serial)
 {
     using namespace resources;

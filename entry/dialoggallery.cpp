@@ -88,9 +88,10 @@ public:
         configdialog::CROVOConfigDlg dialog(
             krn::WString(), 1, nullptr, configdialog::ModulePropertyPages(),
             [](const krn::WString &) -> krn::RefPtr<cv::rovo::ISorvik> {
-                throw cv::vek::Exception(cv::rovo::status::StoreCorrupt,
-                                krn::WString(u"the Sorvik store /home/ada/.local/share/corvane/sorvik/local.sorvikdb: "
-                                             u"file is not a database"));
+                throw cv::vek::Exception(
+                    cv::rovo::status::StoreCorrupt,
+                    krn::WString(u"the Sorvik store /home/ada/.local/share/corvane/sorvik/local.sorvikdb: "
+                                 u"file is not a database"));
             });
         Properties(dialog);
     }

@@ -135,8 +135,7 @@ std::int32_t sorvikRenderDialogs(const char16_t *folder, const LOGFONTW *font)
     return written.isEmpty() ? -1 : std::int32_t(written.size());
 }
 
-std::int32_t sorvikGetLastErrorText(char16_t *buffer, std::uint32_t capacity, std::uint32_t *length,
-                                    std::int32_t *code)
+std::int32_t sorvikGetLastErrorText(char16_t *buffer, std::uint32_t capacity, std::uint32_t *length, std::int32_t *code)
 {
     const cv::vek::FailureReport &report = cv::vek::LastFailure();
     const std::u16string &text = report.text;

@@ -94,11 +94,11 @@ void AutoAnswer::Refuse(QWidget &window, const QString &answer)
                      "answer it without a display.\n",
                      qUtf8Printable(title));
     else if (answer.isEmpty())
-        std::fprintf(stderr, "sorvik-config: no answer left for \"%s\"%s; it was cancelled\n",
-                     qUtf8Printable(title), qUtf8Printable(Parenthesised(TextOf(window))));
+        std::fprintf(stderr, "sorvik-config: no answer left for \"%s\"%s; it was cancelled\n", qUtf8Printable(title),
+                     qUtf8Printable(Parenthesised(TextOf(window))));
     else
-        std::fprintf(stderr, "sorvik-config: \"%s\" does not fit \"%s\"%s; it was cancelled\n",
-                     qUtf8Printable(answer), qUtf8Printable(title), qUtf8Printable(Parenthesised(TextOf(window))));
+        std::fprintf(stderr, "sorvik-config: \"%s\" does not fit \"%s\"%s; it was cancelled\n", qUtf8Printable(answer),
+                     qUtf8Printable(title), qUtf8Printable(Parenthesised(TextOf(window))));
     if (auto *dialog = qobject_cast<QDialog *>(&window))
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
     else

@@ -227,7 +227,8 @@ bool FoldersCanBeTrusted(bool needsMutexes)
         if (!std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
             continue;
         if (const std::string reason = osdep::TrustedFolderReason(folder); !reason.empty()) {
-            SayFailure(QStringLiteral("%1 cannot be used: %2").arg(QLatin1String(what), QString::fromStdString(reason)));
+            SayFailure(
+                QStringLiteral("%1 cannot be used: %2").arg(QLatin1String(what), QString::fromStdString(reason)));
             return false;
         }
     }
@@ -236,7 +237,8 @@ bool FoldersCanBeTrusted(bool needsMutexes)
 
 QString InstanceName(const QString &portName)
 {
-    return portName.isEmpty() ? QStringLiteral("the local server") : QStringLiteral("the server instance \"%1\"").arg(portName);
+    return portName.isEmpty() ? QStringLiteral("the local server")
+                              : QStringLiteral("the server instance \"%1\"").arg(portName);
 }
 
 // The code and the text of the protocol client's message
@@ -266,7 +268,8 @@ QString CaseHint(const QString &portName)
 {
     if (portName.isEmpty())
         return {};
-    const QDir folder(QString::fromStdString((cv::krn::osdep::RuntimeDirectory() / "VEK_INDEX_SERVICE_SERVER").string()));
+    const QDir folder(
+        QString::fromStdString((cv::krn::osdep::RuntimeDirectory() / "VEK_INDEX_SERVICE_SERVER").string()));
     for (const QString &entry : folder.entryList({QStringLiteral("*.sock")}, QDir::System | QDir::Files)) {
         const QString other = entry.chopped(5);
         if (other != portName && other.compare(portName, Qt::CaseInsensitive) == 0)
@@ -311,31 +314,36 @@ void ExplainFailure(const CDirectStoreAccess &access, const StatsOptions &option
     const QString instance = InstanceName(options.portName);
     if (code == 181 && text.contains(QLatin1String("Permission denied"))) {
         SayFailure(QStringLiteral("%1 refused the log-on (%2): %3")
-                .arg(instance, text,
-                     options.identification.isEmpty()
-                         ? QStringLiteral("it asks for a client identification; give --identification and "
-                                          "--secretkey-file")
-                         : QStringLiteral("the identification \"%1\" or its secret key is wrong")
-                               .arg(options.identification)));
+                       .arg(instance, text,
+                            options.identification.isEmpty()
+                                ? QStringLiteral("it asks for a client identification; give --identification and "
+                                                 "--secretkey-file")
+                                : QStringLiteral("the identification \"%1\" or its secret key is wrong")
+                                      .arg(options.identification)));
     } else if (code == 65 && text.contains(QLatin1String("Unable to load Comm library"))) {
-        SayFailure(QStringLiteral("the comm library cannot be loaded: %1%2").arg(text.section(u'!', 1).trimmed(), RegistryHint()));
+        SayFailure(QStringLiteral("the comm library cannot be loaded: %1%2")
+                       .arg(text.section(u'!', 1).trimmed(), RegistryHint()));
     } else if (code == 65 && text.contains(QLatin1String("not able to start"))) {
-        SayFailure(QStringLiteral("the local server is not running and cannot be started: %1 cannot be run%2")
+        SayFailure(
+            QStringLiteral("the local server is not running and cannot be started: %1 cannot be run%2")
                 .arg(QString::fromStdU16String(cv::vek::rovo::dunemere::ServerExecutablePath()), RegistryHint()));
-    } else if (text.contains(QLatin1String("cannot be a file name")) || text.contains(QLatin1String("socket address"))) {
-        SayFailure(QStringLiteral("\"%1\" is not a valid port name: %2").arg(options.portName, text.section(u'!', 1).trimmed()));
+    } else if (text.contains(QLatin1String("cannot be a file name")) ||
+               text.contains(QLatin1String("socket address"))) {
+        SayFailure(QStringLiteral("\"%1\" is not a valid port name: %2")
+                       .arg(options.portName, text.section(u'!', 1).trimmed()));
     } else if (text.contains(QLatin1String("refused the local server"))) {
         SayFailure(QStringLiteral("the runtime folder cannot be used: %1").arg(text.section(u'!', 1).trimmed()));
     } else if (code == 65 || code == 60) {
         SayFailure(QStringLiteral("no server answers for %1: %2%3")
-                .arg(instance, text.section(u'!', 1).trimmed(), CaseHint(options.portName)));
+                       .arg(instance, text.section(u'!', 1).trimmed(), CaseHint(options.portName)));
     } else {
         SayFailure(QStringLiteral("%1 did not answer: %2").arg(instance, text));
     }
     if (access.StartedServer()) {
         const std::filesystem::path log = cv::vek::rovo::dunemere::StartedServerLogPath();
         const QString last = log.empty() ? QString() : LastLineAdded(log, logSizeBefore);
-        SayFailure(QStringLiteral("the local server was started, but does not serve; its output is in %1%2")
+        SayFailure(
+            QStringLiteral("the local server was started, but does not serve; its output is in %1%2")
                 .arg(log.empty() ? QStringLiteral("nowhere (the runtime folder cannot be trusted)") : Quoted(log),
                      last.isEmpty() ? QString() : QStringLiteral(", its last line: ") + last));
     }

@@ -37,10 +37,12 @@ void RovoApiLibrary::LoadAndResolve()
     m_entry = {};
     m_loadFailure.clear();
     if (!m_library.Load(ProductLibraryPath(kRegistryKey, kFileName))) {
-        m_loadFailure = ProductLibraryFailure(u"the server API library", kRegistryKey, kFileName, m_library.LoadError());
+        m_loadFailure =
+            ProductLibraryFailure(u"the server API library", kRegistryKey, kFileName, m_library.LoadError());
         return;
     }
-    EntryPoints entry{m_library.Resolve<cv::rovo::PFN_Init>("Init"), m_library.Resolve<cv::rovo::PFN_Cleanup>("Cleanup"),
+    EntryPoints entry{m_library.Resolve<cv::rovo::PFN_Init>("Init"),
+                      m_library.Resolve<cv::rovo::PFN_Cleanup>("Cleanup"),
                       m_library.Resolve<cv::rovo::PFN_rovoCreateEnvironment>("rovoCreateEnvironment"),
                       m_library.Resolve<cv::rovo::PFN_rovoGetLastErrorText>("rovoGetLastErrorText")};
     if (entry.init && entry.cleanup && entry.createEnvironment) {

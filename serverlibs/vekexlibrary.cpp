@@ -57,7 +57,8 @@ void VekexLibrary::LoadAndResolve()
     Forget();
     m_loadFailure.clear();
     if (!m_library.Load(ProductLibraryPath(kRegistryKey, kFileName))) {
-        m_loadFailure = ProductLibraryFailure(u"the data-store library", kRegistryKey, kFileName, m_library.LoadError());
+        m_loadFailure =
+            ProductLibraryFailure(u"the data-store library", kRegistryKey, kFileName, m_library.LoadError());
         return;
     }
     using namespace cv::vekex;

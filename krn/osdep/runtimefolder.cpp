@@ -50,11 +50,11 @@ std::string UntrustedReason(const std::filesystem::path &path, const struct stat
         return Quoted(path) + " is a symbolic link";
     const uid_t me = ::geteuid();
     if (status.st_uid != me && status.st_uid != 0)
-        return Quoted(path) + " belongs to user " + std::to_string(status.st_uid) + " (mode " + OctalMode(status.st_mode)
-            + "), not to this user (" + std::to_string(me) + ") or root";
+        return Quoted(path) + " belongs to user " + std::to_string(status.st_uid) + " (mode " +
+               OctalMode(status.st_mode) + "), not to this user (" + std::to_string(me) + ") or root";
     if (S_ISDIR(status.st_mode) && (status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX))
-        return Quoted(path) + " may be changed by other users (owner " + std::to_string(status.st_uid) + ", mode "
-            + OctalMode(status.st_mode) + ")";
+        return Quoted(path) + " may be changed by other users (owner " + std::to_string(status.st_uid) + ", mode " +
+               OctalMode(status.st_mode) + ")";
     return {};
 }
 

@@ -119,20 +119,22 @@ std::string EndpointProblem(std::u16string_view server, std::u16string_view serv
 {
     if (server.find(u'\0') != std::u16string_view::npos)
         return "the server name holds a NUL character";
-    for (const auto &[what, text] : {std::pair{"service name", serviceName}, std::pair{"service class", serviceClass}}) {
+    for (const auto &[what, text] :
+         {std::pair{"service name", serviceName}, std::pair{"service class", serviceClass}}) {
         if (const std::string problem = ServiceTextProblem(text); !problem.empty())
             return std::string("the ") + what + " \"" + krn::ToUtf8(text) + "\" cannot be a file name: it " + problem;
     }
     if (IsThisMachine(server)) {
         std::filesystem::path path;
         if (LocalSocketPath(serviceName, serviceClass, path) != kResultOk)
-            return "the socket path \"" + (RuntimeDirectory() / krn::ToUtf8(serviceClass) / krn::ToUtf8(serviceName)).string() +
+            return "the socket path \"" +
+                   (RuntimeDirectory() / krn::ToUtf8(serviceClass) / krn::ToUtf8(serviceName)).string() +
                    ".sock\" is longer than a socket address allows (" +
                    std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " bytes)";
         return {};
     }
-    const std::u16string configured = krn::osdep::ReadRegistryString(krn::osdep::RegistryHive::LocalMachine,
-                                                                      kServicesKey, serviceName);
+    const std::u16string configured =
+        krn::osdep::ReadRegistryString(krn::osdep::RegistryHive::LocalMachine, kServicesKey, serviceName);
     std::uint16_t port = 0;
     if (!configured.empty() && !ParsePort(configured, port))
         return "the registry gives the port \"" + krn::ToUtf8(configured) + "\" for \"" + krn::ToUtf8(serviceName) +

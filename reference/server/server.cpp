@@ -63,8 +63,8 @@ void RequireServablePortName(std::u16string_view portName)
 {
     if (portName.empty())
         return;
-    for (const std::u16string_view serviceClass : {std::u16string_view(u"VEK_INDEX_SERVICE_SERVER"),
-                                                   sorvik::manager::kInstanceClass}) {
+    for (const std::u16string_view serviceClass :
+         {std::u16string_view(u"VEK_INDEX_SERVICE_SERVER"), sorvik::manager::kInstanceClass}) {
         const std::string problem = cv::vek::rovo::comm::EndpointProblem(u"", portName, serviceClass);
         if (!problem.empty())
             throw std::runtime_error("cannot serve the port name \"" +

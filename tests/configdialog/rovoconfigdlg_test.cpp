@@ -292,7 +292,8 @@ TEST_F(PropertiesFrame, ErrorModeWhenTheConfigurationCannotBeRead)
     EXPECT_TRUE(cause.isVisible());
     EXPECT_EQ(cause.text(), QStringLiteral("The Sorvik store %1: file is not a database (PRAGMA application_id)")
                                 .arg(QString::fromStdString(store.string())));
-    EXPECT_GT(cause.geometry().top(), GetControl<QWidget>(m_dialog.get(), resources::IDC_CONFIG_ERROR_TEXT).geometry().bottom())
+    EXPECT_GT(cause.geometry().top(),
+              GetControl<QWidget>(m_dialog.get(), resources::IDC_CONFIG_ERROR_TEXT).geometry().bottom())
         << "under the error text";
     EXPECT_EQ(cv::vek::LastFailure().kind, cv::vek::FailureKind::ErrorMode);
     EXPECT_EQ(cv::vek::LastFailure().code, cv::rovo::status::StoreCorrupt);

@@ -222,8 +222,9 @@ TEST_F(ConnectionErrors, NobodyListening)
     const auto start = std::chrono::steady_clock::now();
     const auto [code, message] = Attempt(SORVIK_COMM_LIBRARY_DIR, "Nobody");
     EXPECT_EQ(code, "65");
-    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket! there is no "
-                                                                    "socket \".*/Nobody.sock\": no server serves it"))))
+    EXPECT_TRUE(
+        std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket! there is no "
+                                                            "socket \".*/Nobody.sock\": no server serves it"))))
         << message;
     // A local server gets the connect window to come up before the attempt fails.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));

@@ -62,7 +62,8 @@ protected:
     {
         Folder(name);
         auto editor = Editor();
-        AddArea(editor.get(), Path(name).toStdU16String().c_str(), QString::fromStdString(name).toStdU16String().c_str());
+        AddArea(editor.get(), Path(name).toStdU16String().c_str(),
+                QString::fromStdString(name).toStdU16String().c_str());
         Commit(editor.get());
     }
     // The module's log, as text.
@@ -92,17 +93,35 @@ TEST_F(HostFailures, AConfigurationThatCannotBeReadShowsTheErrorPanelAndSaysWhy)
         QString reason;
     };
     const Case cases[] = {
-        {"registry missing", {"CORVANE_REGISTRY", Path("none.ini")}, {}, -1006,
+        {"registry missing",
+         {"CORVANE_REGISTRY", Path("none.ini")},
+         {},
+         -1006,
          QStringLiteral("the registry file \"%1\" does not exist").arg(Path("none.ini"))},
-        {"registry garbage", {"CORVANE_REGISTRY", Path("garbage.ini")}, {}, -1006,
+        {"registry garbage",
+         {"CORVANE_REGISTRY", Path("garbage.ini")},
+         {},
+         -1006,
          QStringLiteral("gives no folder for libvekex.so (value binDir of [Software\\Corvane\\Common\\VEK])")},
-        {"registry without the libraries", {"CORVANE_REGISTRY", Path("nolibraries.ini")}, {}, -1006,
+        {"registry without the libraries",
+         {"CORVANE_REGISTRY", Path("nolibraries.ini")},
+         {},
+         -1006,
          Path("empty") + QStringLiteral("/libvekex.so: cannot open shared object file")},
-        {"store garbage", {"CORVANE_SORVIK_STORE", Path("garbage")}, {}, -21007,
+        {"store garbage",
+         {"CORVANE_SORVIK_STORE", Path("garbage")},
+         {},
+         -21007,
          QStringLiteral("the Sorvik store %1/local.sorvikdb: file is not a database").arg(Path("garbage"))},
-        {"store unwritable", {"CORVANE_SORVIK_STORE", Path("plain/store")}, {}, -21006,
+        {"store unwritable",
+         {"CORVANE_SORVIK_STORE", Path("plain/store")},
+         {},
+         -21006,
          QStringLiteral("the store folder %1/store cannot be created").arg(Path("plain"))},
-        {"connection malformed", {"UNUSED", {}}, QStringLiteral("<PortName>Main"), -21005,
+        {"connection malformed",
+         {"UNUSED", {}},
+         QStringLiteral("<PortName>Main"),
+         -21005,
          QStringLiteral("<PortName> has no end tag")},
     };
     for (const Case &c : cases) {
@@ -147,8 +166,9 @@ TEST_F(HostFailures, RefusedSearchAreaChangesSayWhy)
     EXPECT_EQ(run.exitCode, 1) << "declined by the user";
     run = RunHost({"remove", Path("nowhere")}, Environment());
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err, QStringLiteral("sorvik-config: \"%1\" is neither a search area nor an excluded folder\n")
-                           .arg(Path("nowhere")));
+    EXPECT_EQ(
+        run.err,
+        QStringLiteral("sorvik-config: \"%1\" is neither a search area nor an excluded folder\n").arg(Path("nowhere")));
 }
 
 TEST_F(HostFailures, WithoutADisplayUsageAndQuestionsEndAtOnce)
@@ -195,8 +215,8 @@ TEST_F(HostFailures, EveryWindowIsShownWithItsTextAnsweredOrNot)
 
 TEST_F(HostFailures, QtSaysNothingAUserCannotActOnAndMakesNoRuntimeFolderOfItsOwn)
 {
-    const HostRun run = RunHost({"--answers", "ok", "properties"},
-                                Environment({{"XDG_RUNTIME_DIR", {}}, {"TMPDIR", Folder("tmp")}}));
+    const HostRun run =
+        RunHost({"--answers", "ok", "properties"}, Environment({{"XDG_RUNTIME_DIR", {}}, {"TMPDIR", Folder("tmp")}}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_EQ(QDir(Path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
@@ -207,12 +227,12 @@ TEST_F(HostFailures, HelpCoversSubcommandsConnectionStatisticsStatusesAndRecover
 {
     const HostRun run = RunHost({"--help"}, Environment());
     EXPECT_EQ(run.exitCode, 0);
-    for (const char *part : {"Options come before the subcommand", "add-area [PATH]", "edit-area PATH", "exclude PATH",
-                             "remove PATH", "properties", "stats [--portname NAME]", "--secretkey-file FILE",
-                             "<PortName>Lab</PortName>", "files: N (GetElementCount 8)",
-                             "channels: N (GetElementCount 32)", "idle time (60 s", "Exit status: 0 done or OK",
-                             "4 the properties dialog showed its error panel", "A damaged store is never overwritten",
-                             "CORVANE_QT_DEBUG"})
+    for (const char *part :
+         {"Options come before the subcommand", "add-area [PATH]", "edit-area PATH", "exclude PATH", "remove PATH",
+          "properties", "stats [--portname NAME]", "--secretkey-file FILE", "<PortName>Lab</PortName>",
+          "files: N (GetElementCount 8)", "channels: N (GetElementCount 32)", "idle time (60 s",
+          "Exit status: 0 done or OK", "4 the properties dialog showed its error panel",
+          "A damaged store is never overwritten", "CORVANE_QT_DEBUG"})
         EXPECT_TRUE(run.out.contains(QLatin1String(part))) << part;
 }
 
@@ -247,9 +267,10 @@ TEST_F(HostFailures, AStoreTheUserMayOnlyReadIsShownButNotChanged)
 
     run = RunHost({"--answers", "ok", "exclude", data + QStringLiteral("/tmp")}, environment, {}, asSecondUser);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.err, QStringLiteral("sorvik-config: error -21006: the Sorvik store %1/local.sorvikdb may only be read "
-                                      "by this user: it can be viewed, not changed\n")
-                           .arg(shared));
+    EXPECT_EQ(run.err,
+              QStringLiteral("sorvik-config: error -21006: the Sorvik store %1/local.sorvikdb may only be read "
+                             "by this user: it can be viewed, not changed\n")
+                  .arg(shared));
 }
 
 } // namespace

@@ -170,7 +170,8 @@ TEST_F(KrnMutex, RefusesWhatIsNotAPlainFile)
     std::filesystem::create_symlink(m_root.file("target"), Mutex::LockFilePath(u"link"));
     std::filesystem::create_directory(Mutex::LockFilePath(u"folder"));
     EXPECT_EQ(Refusal(u"link"), "the lock file \"" + Mutex::LockFilePath(u"link").string() + "\" is a symbolic link");
-    EXPECT_EQ(Refusal(u"folder"), "the lock file \"" + Mutex::LockFilePath(u"folder").string() + "\" is not a plain file");
+    EXPECT_EQ(Refusal(u"folder"),
+              "the lock file \"" + Mutex::LockFilePath(u"folder").string() + "\" is not a plain file");
 
     testsupport::ScopedEnv env("CORVANE_MUTEX_DIR", m_root.file("missing/parent").string());
     try {
@@ -189,7 +190,8 @@ TEST_F(KrnMutex, AFolderThatOthersMayChangeIsRefused)
     std::filesystem::create_directories(m_dir);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
     const std::string reason = Refusal(u"x");
-    EXPECT_EQ(reason.rfind("the mutex folder \"" + m_dir.string() + "\" may be changed by other users", 0), 0u) << reason;
+    EXPECT_EQ(reason.rfind("the mutex folder \"" + m_dir.string() + "\" may be changed by other users", 0), 0u)
+        << reason;
     EXPECT_NE(reason.find("mode 0777"), std::string::npos) << reason;
     EXPECT_FALSE(std::filesystem::exists(Mutex::LockFilePath(u"x")));
 }
@@ -204,12 +206,15 @@ TEST_F(KrnMutex, AFolderOrLockFileOfAnotherUserIsRefusedByName)
     ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
     ASSERT_EQ(::chown(m_dir.c_str(), kNobody, kNobody), 0);
     std::string reason = Refusal(u"x");
-    EXPECT_EQ(reason, "the mutex folder \"" + m_dir.string() + "\" belongs to user 65534 (mode 0700), not to this user (0) or root");
+    EXPECT_EQ(reason, "the mutex folder \"" + m_dir.string() +
+                          "\" belongs to user 65534 (mode 0700), not to this user (0) or root");
 
     // A sticky folder open to all, as /tmp: there only the lock files of others are refused.
     ASSERT_EQ(::chown(m_dir.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(m_dir.c_str(), 01777), 0);
-    { std::ofstream(Mutex::LockFilePath(u"planted")); }
+    {
+        std::ofstream(Mutex::LockFilePath(u"planted"));
+    }
     ASSERT_EQ(::chown(Mutex::LockFilePath(u"planted").c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(Mutex::LockFilePath(u"planted").c_str(), 0644), 0);
     reason = Refusal(u"planted");

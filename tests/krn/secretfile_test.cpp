@@ -50,15 +50,16 @@ TEST_F(SecretFile, APrivateFileGivesItsKeyWithoutTheLineEnd)
 TEST_F(SecretFile, WhatOthersMayReadOrWhatHoldsNoKeyIsRefusedWithTheReason)
 {
     std::string file = Write("s3cret\n", 0640);
-    EXPECT_EQ(Refusal(file),
-              "the key file \"" + file + "\" may be read or changed by others (mode 0640); only its owner may read it "
-                                         "(chmod 600)");
+    EXPECT_EQ(Refusal(file), "the key file \"" + file +
+                                 "\" may be read or changed by others (mode 0640); only its owner may read it "
+                                 "(chmod 600)");
     EXPECT_NE(Refusal(Write("s3cret", 0602)).find("(mode 0602)"), std::string::npos);
     EXPECT_EQ(Refusal(Write("\n")), "the key file \"" + file + "\" holds no key");
     EXPECT_EQ(Refusal(Write(std::string(5000, 'k'))), "the key file \"" + file + "\" holds more than 4096 bytes");
     EXPECT_EQ(Refusal(m_dir.path().string()), "the key file \"" + m_dir.path().string() + "\" is not a plain file");
     ASSERT_EQ(::mkfifo(m_dir.file("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(Refusal(m_dir.file("pipe").string()), "the key file \"" + m_dir.file("pipe").string() + "\" is not a plain file")
+    EXPECT_EQ(Refusal(m_dir.file("pipe").string()),
+              "the key file \"" + m_dir.file("pipe").string() + "\" is not a plain file")
         << "refused, not waited for";
     EXPECT_EQ(Refusal(m_dir.file("missing").string()),
               "the key file \"" + m_dir.file("missing").string() + "\" cannot be opened: No such file or directory");

@@ -117,8 +117,9 @@ TEST_F(HostStats, PrintsEachStatisticByNameAndHonoursTheConnection)
 
     ran = Stats({"--connection", "<PortName>Nope</PortName>", "stats"});
     EXPECT_EQ(ran.exitCode, 3);
-    EXPECT_EQ(ran.err, "sorvik-config stats: no server answers for the server instance \"Nope\": there is no socket \"" +
-                           Run() + "/VEK_INDEX_SERVICE_SERVER/Nope.sock\": no server serves it\n");
+    EXPECT_EQ(ran.err,
+              "sorvik-config stats: no server answers for the server instance \"Nope\": there is no socket \"" + Run() +
+                  "/VEK_INDEX_SERVICE_SERVER/Nope.sock\": no server serves it\n");
     ran = Stats({"--connection", "<PortName>S</PortName>", "stats", "--portname", "T"});
     EXPECT_EQ(ran.exitCode, 2);
     EXPECT_EQ(ran.err, "sorvik-config stats: --portname \"T\" and --connection \"<PortName>S</PortName>\" name two "
@@ -134,8 +135,9 @@ TEST_F(HostStats, SaysWhichFailureItMet)
     Ran ran = Stats({"stats", "--portname", "p1"});
     EXPECT_EQ(ran.exitCode, 3);
     EXPECT_EQ(ran.err, "sorvik-config stats: no server answers for the server instance \"p1\": there is no socket \"" +
-                           Run() + "/VEK_INDEX_SERVICE_SERVER/p1.sock\": no server serves it; a server serves \"P1\" "
-                                   "(port names differ by their letters' case)\n");
+                           Run() +
+                           "/VEK_INDEX_SERVICE_SERVER/p1.sock\": no server serves it; a server serves \"P1\" "
+                           "(port names differ by their letters' case)\n");
 
     struct Invalid
     {
@@ -148,9 +150,9 @@ TEST_F(HostStats, SaysWhichFailureItMet)
           Invalid{QString(200, u'x'), "is longer than a socket address allows (107 bytes)"}}) {
         ran = Stats({"stats", "--portname", invalid.name});
         EXPECT_EQ(ran.exitCode, 3);
-        EXPECT_EQ(ran.err.rfind("sorvik-config stats: \"" + invalid.name.toStdString() + "\" is not a valid port name: ",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            ran.err.rfind("sorvik-config stats: \"" + invalid.name.toStdString() + "\" is not a valid port name: ", 0),
+            0u)
             << ran.err;
         EXPECT_NE(ran.err.find(invalid.why), std::string::npos) << ran.err;
     }
@@ -176,10 +178,11 @@ TEST_F(HostStats, ALocalServerItStartsIsNamedWithWhatItSaidLast)
     std::ofstream(m_dir.file("store") / "local.sorvikdb") << std::string(4096, 'Z');
     Ran ran = Stats({"stats"});
     EXPECT_EQ(ran.exitCode, 3);
-    EXPECT_NE(ran.err.find("sorvik-config stats: the local server was started, but does not serve; its output is in \"" +
-                           Run() + "/Sorvik.log\", its last line: Sorvik: cannot read the configuration: the Sorvik "
-                                   "store " +
-                           m_dir.file("store").string() + "/local.sorvikdb: file is not a database"),
+    EXPECT_NE(ran.err.find(
+                  "sorvik-config stats: the local server was started, but does not serve; its output is in \"" + Run() +
+                  "/Sorvik.log\", its last line: Sorvik: cannot read the configuration: the Sorvik "
+                  "store " +
+                  m_dir.file("store").string() + "/local.sorvikdb: file is not a database"),
               std::string::npos)
         << ran.err;
 
@@ -218,14 +221,14 @@ std::string CommandLines()
 TEST_F(HostStats, TheSecretKeyComesFromAPrivateFileOrStandardInputAndNeverFromACommandLine)
 {
     const std::string key = "Zq7-secret-Key-4711";
-    auto server = Start({"--portname", "Id", "--identification", "tool", "--secretkey-file",
-                         KeyFile("server.key", key).toStdString()},
-                        "Id");
+    auto server = Start(
+        {"--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile("server.key", key).toStdString()},
+        "Id");
     // Both ways to hand stats the key, while the server and both clients run.
     Program fromFile(SORVIK_HOST, {"stats", "--portname", "Id", "--identification", "tool", "--secretkey-file",
                                    KeyFile("client.key", key), "--wait"});
-    Program fromInput(SORVIK_HOST, {"stats", "--portname", "Id", "--identification", "tool", "--secretkey-file", "-",
-                                    "--wait"},
+    Program fromInput(SORVIK_HOST,
+                      {"stats", "--portname", "Id", "--identification", "tool", "--secretkey-file", "-", "--wait"},
                       QByteArray::fromStdString(key + "\n"));
     ASSERT_TRUE(testsupport::PollUntil(
         [&] {
@@ -233,17 +236,19 @@ TEST_F(HostStats, TheSecretKeyComesFromAPrivateFileOrStandardInputAndNeverFromAC
                    fromFile.OutputSoFar().find("users logged on: 1") != std::string::npos;
         },
         std::chrono::seconds(30)));
-    ASSERT_TRUE(testsupport::PollUntil([&] { return fromInput.OutputSoFar().find("users logged on") != std::string::npos; },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        testsupport::PollUntil([&] { return fromInput.OutputSoFar().find("users logged on") != std::string::npos; },
+                               std::chrono::seconds(30)));
     const std::string commandLines = CommandLines();
     EXPECT_NE(commandLines.find("--secretkey-file"), std::string::npos) << "the processes were seen";
     EXPECT_EQ(commandLines.find(key), std::string::npos) << "the key stands on a command line";
 
-    Ran ran = Stats({"stats", "--portname", "Id", "--identification", "tool", "--secretkey-file",
-                     KeyFile("wrong.key", key + "x")});
+    Ran ran = Stats(
+        {"stats", "--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile("wrong.key", key + "x")});
     EXPECT_EQ(ran.exitCode, 3);
-    EXPECT_EQ(ran.err, "sorvik-config stats: the server instance \"Id\" refused the log-on (Server Error: Permission "
-                       "denied! Failed with error code -13!): the identification \"tool\" or its secret key is wrong\n");
+    EXPECT_EQ(ran.err,
+              "sorvik-config stats: the server instance \"Id\" refused the log-on (Server Error: Permission "
+              "denied! Failed with error code -13!): the identification \"tool\" or its secret key is wrong\n");
     ran = Stats({"stats", "--portname", "Id"});
     EXPECT_EQ(ran.exitCode, 3);
     EXPECT_NE(ran.err.find("it asks for a client identification; give --identification and --secretkey-file"),
@@ -255,12 +260,12 @@ TEST_F(HostStats, TheSecretKeyComesFromAPrivateFileOrStandardInputAndNeverFromAC
     EXPECT_EQ(ran.exitCode, 3);
     EXPECT_EQ(ran.err, "sorvik-config stats: the key file \"" + open.toStdString() +
                            "\" may be read or changed by others (mode 0644); only its owner may read it (chmod 600)\n");
-    const Ran refused = Program(SORVIK_SERVER, {"--portname", "Other", "--identification", "tool", "--secretkey-file",
-                                                open})
-                            .Finish();
+    const Ran refused =
+        Program(SORVIK_SERVER, {"--portname", "Other", "--identification", "tool", "--secretkey-file", open}).Finish();
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.err, "Sorvik: the key file \"" + open.toStdString() +
-                               "\" may be read or changed by others (mode 0644); only its owner may read it (chmod 600)\n");
+    EXPECT_EQ(refused.err,
+              "Sorvik: the key file \"" + open.toStdString() +
+                  "\" may be read or changed by others (mode 0644); only its owner may read it (chmod 600)\n");
     ran = Stats({"stats", "--portname", "Id", "--identification", "tool", "--secretkey", QString::fromStdString(key)});
     EXPECT_EQ(ran.exitCode, 2);
     EXPECT_EQ(ran.err.rfind("sorvik-config stats: --secretkey is gone", 0), 0u) << ran.err;

@@ -243,7 +243,8 @@ TEST_F(IndexingProcessTest, AFailedFileIsReadOnceAndAgainOnlyOnceItHasChanged)
         const auto lines = PassLines(m_dir.file("server.out"));
         return lines.size() >= passes ? lines[passes - 1] : std::string("no pass");
     };
-    ASSERT_EQ(PassLines(m_dir.file("server.out")).front(), "indexed: 2 files, 2 read, 1 indexed, 0 timed out, 1 failed,");
+    ASSERT_EQ(PassLines(m_dir.file("server.out")).front(),
+              "indexed: 2 files, 2 read, 1 indexed, 0 timed out, 1 failed,");
 
     Write("b.csv", CsvText({}, {"y"}));
     EXPECT_EQ(nextPass(), "indexed: 3 files, 1 read, 1 indexed, 0 timed out, 0 failed,") << "the good file alone";

@@ -169,9 +169,9 @@ std::string KeyFile(const std::filesystem::path &file, const std::string &key)
 
 TEST_F(ServerTest, ClientProofIsChecked)
 {
-    auto server = Start({"--portname", "Id", "--identification", "tool", "--secretkey-file",
-                         KeyFile(m_dir.file("key"), "s3cret")},
-                        "Id");
+    auto server = Start(
+        {"--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile(m_dir.file("key"), "s3cret")},
+        "Id");
     AccessRef right{CreateDirectStoreAccessWithIdentification(u"Id", 0, u"tool", u"s3cret")};
     EXPECT_EQ(right->GetElementCount(8), 0u);
     AccessRef wrong{CreateDirectStoreAccessWithIdentification(u"Id", 0, u"tool", u"guess")};
@@ -378,9 +378,9 @@ bool Holds(const std::string &bytes, const std::string &secret)
 TEST_F(ServerTest, TheSecretKeyAppearsInNoLogLineAndNoErrorText)
 {
     const std::string secret = "Zq7-secret-Key-4711";
-    auto server = Start({"--portname", "Id", "--identification", "tool", "--secretkey-file",
-                         KeyFile(m_dir.file("key"), secret)},
-                        "Id", m_dir.file("server.out"));
+    auto server =
+        Start({"--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile(m_dir.file("key"), secret)},
+              "Id", m_dir.file("server.out"));
     const auto logFile = m_dir.file("client.log");
     std::vector<std::string> errors;
     const auto exchange = [&](const std::string &key) {
