@@ -3,12 +3,14 @@
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "resources/strings.h"
 #include "resources/templates.h"
+#include "serverlibs/failurereport.h"
 #include "serverlibs/sorvikcalls.h"
 #include "sharedsource/imageset.h"
 #include "sharedsource/waitcursor.h"
 #include "sorvik/vekexception.h"
 #include "sorvik/wstringqt.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace cv::vek::rovo::configdialog {
@@ -48,7 +50,10 @@ std::size_t IndexOf(PageSlot slot)
 
 CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t waitFlag, QWidget *parent,
                                const IPropertyPageFactory &pages, serverlibs::SorvikOpener open)
-    : ToBaseDlg(resources::kSorvikPropertiesTemplate, parent), m_pageFactory(pages), m_waitFlag(waitFlag)
+    : ToBaseDlg(resources::kSorvikPropertiesTemplate, parent),
+      m_pageFactory(pages),
+      m_waitFlag(waitFlag),
+      m_libraryFailuresBefore(LastLibraryFailure().serial)
 {
     using namespace resources;
     AddConstraint(IDC_PROPERTY_TABS, NSFlexExpandRight, NSFlexExpandDown, true);
@@ -59,6 +64,7 @@ CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t wait
     AddConstraint(IDHELP, NSFlexHorizontallyFixed, NSFlexMoveDown, true);
     AddConstraint(IDC_CONFIG_ERROR_TEXT, NSFlexExpandRight, NSFlexVerticallyFixed, true);
     AddConstraint(IDC_CONFIG_ERROR_ICON, NSFlexHorizontallyFixed, NSFlexVerticallyFixed, true);
+    AddConstraint(IDC_CONFIG_ERROR_CAUSE, NSFlexExpandRight, NSFlexVerticallyFixed, true);
 
     // Whatever cannot be had stays absent; the dialog then shows its error panel.
     try {
@@ -67,7 +73,9 @@ CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t wait
             m_view = serverlibs::GetConfigurationView(*m_sorvik);
             m_editor = serverlibs::GetConfigurationEditor(*m_sorvik);
         }
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        m_errorCause = serverlibs::DescribeFailure(e);
+        m_errorCode = e.Code();
     }
 }
 
@@ -151,11 +159,34 @@ void CROVOConfigDlg::AddPages()
     }
 }
 
+// The failure that kept the configuration from being read: the one of
+// opening, else the last one a library reported while the pages loaded.
+void CROVOConfigDlg::NoteErrorCause()
+{
+    const LibraryFailure &library = LastLibraryFailure();
+    if (m_errorCause.empty() && library.serial != m_libraryFailuresBefore) {
+        m_errorCode = library.status;
+        m_errorCause = serverlibs::DescribeFailure(Exception(library.status, {}));
+    }
+    if (m_errorCause.empty())
+        m_errorCause = u"the server API library has no Sorvik object, configuration view or editor for this connection";
+    serverlibs::RecordFailure(FailureKind::ErrorMode, m_errorCode, m_errorCause);
+}
+
 void CROVOConfigDlg::EnterErrorMode()
 {
     using namespace resources;
     m_errorMode = true;
+    NoteErrorCause();
     sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_TEXT).show();
+    auto &cause = sharedsource::GetControl<QLabel>(this, IDC_CONFIG_ERROR_CAUSE);
+    QString causeText = QString::fromStdU16String(m_errorCause);
+    if (!causeText.isEmpty())
+        causeText[0] = causeText[0].toUpper();
+    cause.setText(causeText);
+    cause.setToolTip(causeText); // for a reason longer than the panel shows
+    cause.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cause.show();
     sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_ICON).show();
     m_tabs.hide();
     sharedsource::GetControl<QWidget>(this, IDC_IMPORT).hide();
@@ -225,6 +256,7 @@ void CROVOConfigDlg::accept()
             if (code == com::errInputRejected)
                 return; // the page told the user; its values stay for correcting
         } catch (const Exception &e) {
+            serverlibs::RecordFailure(FailureKind::Failed, e);
             Ask(Message{
                 LoadString(e.Code() == errors::UpdateTimedOut ? Str::UpdateTimedOut : Str::ConfigurationWriteError),
                 LoadString(Str::ServerError), MessageIcon::Error, MessageButtons::Ok});

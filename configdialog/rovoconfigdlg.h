@@ -44,6 +44,8 @@ public:
     void accept() override;
 
     bool IsErrorMode() const { return m_errorMode; }
+    // Why the dialog is in error mode, in words; empty when it is not.
+    const std::u16string &ErrorCause() const { return m_errorCause; }
     bool HasImported() const { return m_imported; }
     pages::CPropertyPage *Page(PageSlot slot) const;
     CROVOTabCtrl &Tabs() { return m_tabs; }
@@ -58,6 +60,7 @@ private:
     bool CanLeave(int index);
     PageSlot SlotAt(int index) const;
     QString DisplayName() const;
+    void NoteErrorCause();
 
     void OnImport();
     void OnExport();
@@ -67,6 +70,10 @@ private:
     std::int32_t m_waitFlag;
     bool m_errorMode = false;
     bool m_imported = false;
+    std::u16string m_errorCause;
+    std::int32_t m_errorCode = 0;
+    // The library failures noted on this thread before the dialog began.
+    std::uint64_t m_libraryFailuresBefore = 0;
     krn::RefPtr<cv::rovo::ISorvik> m_sorvik;
     krn::RefPtr<cv::rovo::IConfigurationEditor> m_editor;
     krn::RefPtr<cv::rovo::IConfigurationView> m_view;

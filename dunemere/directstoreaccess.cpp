@@ -6,6 +6,7 @@
 #include "dunemere/tointmsgda.h"
 #include "entry/errors/raiseerror.h"
 #include "krn/exception/exception.h"
+#include "krn/utf.h"
 #include "sorvik/packedversion.h"
 #include "sorvik/vekexception.h"
 
@@ -159,15 +160,30 @@ std::optional<CDirectStoreAccess::Answer> CDirectStoreAccess::Request(const char
         m_log.Info(__FILE__, __LINE__, kVerbosity) << "SKCP:     " << name << " request";
         const krn::ByteBuffer response = m_requestor.Exchange(m_config.GetReceiveTimeout(), request);
         const tResponseTransferData answer(response);
+        m_lastFailure.clear();
         return Answer{answer.Value(), answer.Text()};
-    } catch (const DataCache::ToIntMsgDa &) {
-    } catch (DataCache::cErrCodeDa) {
-    } catch (const Exception &) {
-    } catch (const krn::exception::Exception &) {
+    } catch (const DataCache::ToIntMsgDa &error) {
+        NoteFailure(error.Message());
+    } catch (DataCache::cErrCodeDa code) {
+        NoteFailure(u"Permission denied! (" + krn::ToUtf16(std::to_string(std::uint32_t(code))) + u")");
+    } catch (const Exception &error) {
+        NoteFailure(error.Message().view());
+    } catch (const krn::exception::Exception &error) {
         // A response that does not decode is as good as none.
+        NoteFailure(krn::ToUtf16(error.what()));
     } catch (const std::bad_alloc &) {
+        NoteFailure(u"out of memory");
     }
     return std::nullopt;
+}
+
+void CDirectStoreAccess::NoteFailure(std::u16string_view text) noexcept
+{
+    try {
+        m_lastFailure = text;
+        m_log.Error(__FILE__, __LINE__) << text;
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 std::uint32_t CDirectStoreAccess::GetUserCount(std::uint32_t argument)

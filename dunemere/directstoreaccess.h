@@ -44,6 +44,12 @@ public:
     void ResetIndexStatusNotMyFile() override;
 
     std::uint32_t Flag() const noexcept { return m_flag; }
+    // Why the last request failed (the protocol client's message), empty
+    // after a request that was answered. The operations of the interface
+    // only say that they failed.
+    const std::u16string &LastFailure() const noexcept { return m_lastFailure; }
+    // True once a request has started the local server.
+    bool StartedServer() const noexcept { return m_requestor.StartedServer(); }
     const PLUGIN::Config &Settings() const noexcept { return m_config; }
 
 private:
@@ -58,6 +64,8 @@ private:
     std::optional<Answer> Request(const char *name, std::uint32_t code, std::uint32_t argumentWord = 0,
                                   std::uint32_t argument = 0);
     std::uint32_t Version() const noexcept { return m_config.GetServerVersion(); }
+    // Kept for LastFailure and written to the log as an error line.
+    void NoteFailure(std::u16string_view text) noexcept;
 
     std::atomic<std::uint32_t> m_refs{1};
     std::u16string m_portName;
@@ -68,6 +76,7 @@ private:
     PLUGIN::Config m_config;
     RequestorBase m_requestor;
     CStopWaitThread *m_stopWait = nullptr;
+    std::u16string m_lastFailure;
 };
 
 // The per-Parselet text "name$count;name$count;..." spread over the arrays:

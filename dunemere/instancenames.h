@@ -22,7 +22,8 @@ inline constexpr std::u16string_view kServerExecutable = u"Sorvik";
 
 std::u16string InstanceMutexName(std::u16string_view portName);
 
-// Created or opened, not owned. Raise cv::krn::osdep::PosixError.
+// Created or opened, not owned. Raise cv::krn::osdep::OSException naming
+// the folder or lock file and why.
 std::unique_ptr<krn::osdep::Mutex> OpenGlobalServerMutex();
 std::unique_ptr<krn::osdep::Mutex> OpenInstanceMutex(std::u16string_view portName);
 

@@ -183,8 +183,9 @@ bool RequestorBase::StartServerIfNeeded()
         if (!mutex->TryAcquire())
             return false;
         mutex->Release();
-    } catch (const krn::exception::Exception &) {
+    } catch (const krn::exception::Exception &refused) {
         // Without the mutex nobody can tell; trying to start costs little.
+        m_log.Warning(__FILE__, __LINE__) << "SKCP:     Cannot tell whether Sorvik runs: " << refused.what();
     }
 
     m_log.Info(__FILE__, __LINE__, kStartVerbosity) << "SKCP:     Sorvik is not running so we try to start it!";

@@ -74,6 +74,8 @@ public:
     // Releases the socket and unloads the comm library.
     void Disconnect() noexcept;
     bool IsConnected() const noexcept { return m_connection != nullptr; }
+    // True once this requestor has started the local server.
+    bool StartedServer() const noexcept { return m_serverStartedAt.has_value(); }
 
 private:
     comm::ClientSocket &Socket() const;

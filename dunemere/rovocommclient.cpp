@@ -89,8 +89,13 @@ std::unique_ptr<rovoCommClient> rovoCommClient::Create(const std::u16string &lib
                                                        const cv::krn::WString &serviceClass)
 {
     LoadedLibrary library(libraryPath);
-    if (!library.Get())
-        throw DataCache::ToIntMsgDa(kSource, 65, u"SKCP:     Unable to load Comm library!");
+    if (!library.Get()) {
+        // dlerror names the file and why; without a registry the path is the bare file name.
+        const char *why = ::dlerror();
+        throw DataCache::ToIntMsgDa(kSource, 65,
+                                    u"SKCP:     Unable to load Comm library! " +
+                                        cv::krn::ToUtf16(why ? why : cv::krn::ToUtf8(libraryPath)));
+    }
 
     const auto newClientSocket =
         reinterpret_cast<comm::NewClientSocketFunction>(::dlsym(library.Get(), comm::kNewClientSocketExport));

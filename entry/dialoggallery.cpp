@@ -6,6 +6,7 @@
 #include "pages/indexmonitoringdlg.h"
 #include "resources/strings.h"
 #include "sharedsource/prompts.h"
+#include "sorvik/vekexception.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -81,10 +82,17 @@ public:
         Properties(dialog);
     }
 
+    // As for a store that another program overwrote.
     void PropertiesError()
     {
-        configdialog::CROVOConfigDlg dialog(krn::WString(), 1, nullptr, configdialog::ModulePropertyPages(),
-                                            [](const krn::WString &) { return krn::RefPtr<cv::rovo::ISorvik>(); });
+        configdialog::CROVOConfigDlg dialog(
+            krn::WString(), 1, nullptr, configdialog::ModulePropertyPages(),
+            [](const krn::WString &) -> krn::RefPtr<cv::rovo::ISorvik> {
+                throw cv::vek::Exception(
+                    cv::rovo::status::StoreCorrupt,
+                    krn::WString(u"the Sorvik store /home/ada/.local/share/corvane/sorvik/local.sorvikdb: "
+                                 u"file is not a database"));
+            });
         Properties(dialog);
     }
 

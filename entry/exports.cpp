@@ -1,6 +1,7 @@
 // The functions libServerDialogs.so exports; everything else stays hidden.
 
 #include "entry/dialoggallery.h"
+#include "entry/errors/lasterror.h"
 #include "entry/module.h"
 #include "entry/serverdialogsapp.h"
 #include "resources/hostresources.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -31,6 +33,9 @@ struct ModuleInstance
 } g_moduleInstance;
 
 constexpr std::int32_t kInitEskResult = 2;
+
+static_assert(std::int32_t(cv::vek::FailureKind::Failed) == kSorvikFailed &&
+              std::int32_t(cv::vek::FailureKind::ErrorMode) == kSorvikErrorMode);
 
 } // namespace
 
@@ -128,6 +133,22 @@ std::int32_t sorvikRenderDialogs(const char16_t *folder, const LOGFONTW *font)
         return -1;
     const QStringList written = RenderDialogGallery(QString::fromUtf16(folder), font);
     return written.isEmpty() ? -1 : std::int32_t(written.size());
+}
+
+std::int32_t sorvikGetLastErrorText(char16_t *buffer, std::uint32_t capacity, std::uint32_t *length, std::int32_t *code)
+{
+    const cv::vek::FailureReport &report = cv::vek::LastFailure();
+    const std::u16string &text = report.text;
+    if (buffer && capacity > 0) {
+        const std::size_t copied = std::min<std::size_t>(text.size(), capacity - 1);
+        std::copy_n(text.data(), copied, buffer);
+        buffer[copied] = u'\0';
+    }
+    if (length)
+        *length = std::uint32_t(text.size());
+    if (code)
+        *code = report.code;
+    return std::int32_t(report.kind);
 }
 
 } // extern "C"

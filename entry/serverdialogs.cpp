@@ -1,6 +1,7 @@
 #include "entry/serverdialogs.h"
 
 #include "entry/inputtester.h"
+#include "serverlibs/failurereport.h"
 #include "serverlibs/serverpaths.h"
 
 #include <cstring>
@@ -11,6 +12,14 @@ namespace cv::vek::rovo {
 namespace {
 
 constexpr std::int32_t kHostNeedsPreparation = 3;
+
+// Called in the handler of every operation: the failure passes on to the
+// host, its reason stays for sorvikGetLastErrorText.
+[[noreturn]] void PassToHost(const Exception &e)
+{
+    serverlibs::RecordFailure(FailureKind::Failed, e);
+    throw;
+}
 
 } // namespace
 
@@ -72,19 +81,26 @@ void CServerDialogs::SetDialogFont(const LOGFONTW *font)
 }
 
 std::int32_t CServerDialogs::ShowConfigurationDialog()
-{
+try {
+    ClearLastFailure();
     if (m_host && m_host->GetState() == kHostNeedsPreparation)
         m_host->Prepare();
     return m_ui.RunConfigurationDialog(m_connection, m_settings);
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 std::int32_t CServerDialogs::ShowOptimizeDialog()
-{
+try {
+    ClearLastFailure();
     return m_ui.RunOptimizeDialog(m_connection, m_settings);
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 std::int32_t CServerDialogs::AddSearchArea(krn::WString &path, std::int32_t)
-{
+try {
+    ClearLastFailure();
     WaitCursor preparing(m_ui);
     serverlibs::SorvikConfiguration config = serverlibs::OpenConfiguration(m_open, m_connection);
     config.sorvik.Reset();
@@ -102,10 +118,13 @@ std::int32_t CServerDialogs::AddSearchArea(krn::WString &path, std::int32_t)
                               data.alias, data.clientPath);
     serverlibs::Commit(*config.editor);
     return kDone;
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 std::int32_t CServerDialogs::EditSearchArea(krn::WString &path, std::int32_t)
-{
+try {
+    ClearLastFailure();
     WaitCursor preparing(m_ui);
     serverlibs::SorvikConfiguration config = serverlibs::OpenConfiguration(m_open, m_connection);
     config.sorvik.Reset();
@@ -129,10 +148,13 @@ std::int32_t CServerDialogs::EditSearchArea(krn::WString &path, std::int32_t)
                                data.alias);
     serverlibs::Commit(*config.editor);
     return kDone;
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 std::int32_t CServerDialogs::ExcludeFolder(krn::WString &path)
-{
+try {
+    ClearLastFailure();
     if (!m_ui.ConfirmExcludeFolder(path))
         return kDeclined;
     WaitCursor busy(m_ui);
@@ -140,10 +162,13 @@ std::int32_t CServerDialogs::ExcludeFolder(krn::WString &path)
     serverlibs::ExcludeFolder(*config.editor, path);
     serverlibs::Commit(*config.editor);
     return kDone;
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 std::int32_t CServerDialogs::RemoveSearchArea(krn::WString &path)
-{
+try {
+    ClearLastFailure();
     WaitCursor preparing(m_ui);
     serverlibs::SorvikConfiguration config = serverlibs::OpenConfiguration(m_open, m_connection);
     const bool isArea = serverlibs::IsSearchArea(*config.view, path);
@@ -161,6 +186,8 @@ std::int32_t CServerDialogs::RemoveSearchArea(krn::WString &path)
     serverlibs::RemoveFolder(*config.editor, path);
     serverlibs::Commit(*config.editor);
     return kDone;
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 void CServerDialogs::SetWaitFlag(std::int32_t flag)
@@ -169,13 +196,16 @@ void CServerDialogs::SetWaitFlag(std::int32_t flag)
 }
 
 std::int32_t CServerDialogs::ShowResetDialog()
-{
+try {
+    ClearLastFailure();
     const krn::RefPtr<cv::rovo::ISorvik> sorvik = m_open(m_connection);
     if (!sorvik) {
         m_ui.ReportUnknownError();
         return kModalCancel;
     }
     return m_ui.RunResetDialog(*sorvik, m_settings);
+} catch (const Exception &e) {
+    PassToHost(e);
 }
 
 void CServerDialogs::SetHostObject(IServerDialogsHost *host)

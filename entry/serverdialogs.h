@@ -3,8 +3,9 @@
 // The service object a host receives from sorvikCreateServerDialogs: it keeps
 // the host's settings and runs the module's dialogs and search-area
 // operations for the Sorvik named by its connection text. Nothing
-// server-related is kept between calls. Used on the host's user-interface
-// thread only.
+// server-related is kept between calls. Every operation starts with a clean
+// failure record and leaves the reason for a failure in it, for
+// sorvikGetLastErrorText. Used on the host's user-interface thread only.
 
 #include "entry/hostsettings.h"
 #include "entry/serviceui.h"

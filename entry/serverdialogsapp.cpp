@@ -1,5 +1,7 @@
 #include "entry/serverdialogsapp.h"
 
+#include "krn/osdep/qtmessages.h"
+
 namespace cv::vek::rovo {
 
 CServerDialogsApp::CServerDialogsApp() = default;
@@ -30,6 +32,7 @@ QApplication *CServerDialogsApp::EnsureApplication()
 {
     if (QCoreApplication *existing = QCoreApplication::instance())
         return qobject_cast<QApplication *>(existing);
+    krn::osdep::GiveQtARuntimeFolder();
     m_ownApplication = std::make_unique<QApplication>(m_argc, m_argv);
     QCoreApplication::setApplicationName(QString::fromStdU16String(m_applicationName));
     return m_ownApplication.get();

@@ -30,9 +30,10 @@ public:
 
     // The application the module's windows live in: the host's when it has
     // one (left as the host named it), else one the module creates on first
-    // use and owns until ExitInstance. Null when the host runs a Qt
-    // application without widgets, in which no window can be shown. Called on
-    // the user-interface thread.
+    // use and owns until ExitInstance (its runtime files then go to the
+    // user's runtime folder when XDG_RUNTIME_DIR is not set). Null when the
+    // host runs a Qt application without widgets, in which no window can be
+    // shown. Called on the user-interface thread.
     QApplication *EnsureApplication();
     bool OwnsApplication() const { return m_ownApplication != nullptr; }
 

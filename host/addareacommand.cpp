@@ -8,7 +8,7 @@ namespace host {
 int RunAddArea(SubcommandContext &context)
 {
     cv::krn::WString path = ToWString(context.arguments.value(0));
-    return ReportResult(context.service().AddSearchArea(path, 0));
+    return ReportResult(context, context.service().AddSearchArea(path, 0));
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,13 +18,32 @@ void ClickLater(QAbstractButton *button)
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
-void Report(QWidget &window, const QString &answer)
+QString TextOf(QWidget &window)
 {
     QString text;
-    if (auto *box = qobject_cast<QMessageBox *>(&window))
+    if (auto *box = qobject_cast<QMessageBox *>(&window)) {
         text = box->text();
-    std::printf("modal: %s | %s\nanswer: %s\n", qUtf8Printable(window.windowTitle()),
-                qUtf8Printable(QString(text).replace(u'\n', u' ')), qUtf8Printable(answer));
+    } else {
+        // A dialog's static texts are its word-wrapped labels; field captions are not.
+        QStringList shown;
+        for (QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->wordWrap() && label->isVisibleTo(&window) && !label->text().isEmpty())
+                shown << label->text();
+        }
+        text = shown.join(u' ');
+    }
+    return text.replace(u'\n', u' ');
+}
+
+QString Parenthesised(const QString &text)
+{
+    return text.isEmpty() ? text : QStringLiteral(" (%1)").arg(text);
+}
+
+void Report(QWidget &window, const QString &answer)
+{
+    std::printf("modal: %s | %s\nanswer: %s\n", qUtf8Printable(window.windowTitle()), qUtf8Printable(TextOf(window)),
+                qUtf8Printable(answer));
     std::fflush(stdout);
 }
 
@@ -34,7 +54,7 @@ bool AutoAnswer::IsAnswer(const QString &word)
     return word == u"ok" || word == u"cancel" || word == u"yes" || word == u"no";
 }
 
-AutoAnswer::AutoAnswer(QStringList answers) : m_answers(std::move(answers))
+AutoAnswer::AutoAnswer(QStringList answers, Mode mode) : m_answers(std::move(answers)), m_mode(mode)
 {
     connect(&m_timer, &QTimer::timeout, this, &AutoAnswer::Poll);
     m_timer.start(20);
@@ -59,13 +79,30 @@ void AutoAnswer::Poll()
         ++m_answered;
         return;
     }
+    Refuse(*modal, answer);
+}
+
+void AutoAnswer::Refuse(QWidget &window, const QString &answer)
+{
     ++m_unanswered;
-    std::fprintf(stderr, "sorvik-config: no fitting answer for \"%s\"; cancelled\n",
-                 qUtf8Printable(modal->windowTitle()));
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
+    Report(window, QStringLiteral("none"));
+    const QString title = window.windowTitle();
+    if (m_mode == Mode::Headless)
+        std::fprintf(stderr,
+                     "sorvik-config: \"%s\" cannot be shown: there is no display (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "is set, or QT_QPA_PLATFORM shows windows nowhere); it was cancelled. Give --answers to "
+                     "answer it without a display.\n",
+                     qUtf8Printable(title));
+    else if (answer.isEmpty())
+        std::fprintf(stderr, "sorvik-config: no answer left for \"%s\"%s; it was cancelled\n", qUtf8Printable(title),
+                     qUtf8Printable(Parenthesised(TextOf(window))));
+    else
+        std::fprintf(stderr, "sorvik-config: \"%s\" does not fit \"%s\"%s; it was cancelled\n", qUtf8Printable(answer),
+                     qUtf8Printable(title), qUtf8Printable(Parenthesised(TextOf(window))));
+    if (auto *dialog = qobject_cast<QDialog *>(&window))
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
     else
-        modal->close();
+        window.close();
 }
 
 bool AutoAnswer::Answer(QWidget &window, const QString &answer)

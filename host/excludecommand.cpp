@@ -8,7 +8,7 @@ namespace host {
 int RunExclude(SubcommandContext &context)
 {
     cv::krn::WString path = ToWString(context.arguments.value(0));
-    return ReportResult(context.service().ExcludeFolder(path));
+    return ReportResult(context, context.service().ExcludeFolder(path));
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include "host/modulehost.h"
 #include "host/options.h"
 #include "host/subcommand.h"
+#include "krn/osdep/qtmessages.h"
 #include "sorvik/vekexception.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -56,6 +58,16 @@ QString ModuleFile(const Options &options)
     return QFileInfo::exists(beside) ? QDir::cleanPath(beside) : QStringLiteral(SORVIK_SERVERDIALOGS_FILE);
 }
 
+// Whether a window would be seen by anybody: a platform plugin that draws
+// nowhere, or no display to connect to, means no.
+bool HasDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int RenderScreenshots(ModuleHost &module, const QString &folder, const LOGFONTW &font)
 {
     const std::int32_t written = module.RenderDialogs(QDir(folder).absolutePath(), &font);
@@ -82,7 +94,17 @@ void WaitForModelessWindows(ModuleHost &module)
         loop.exec();
 }
 
-int RunSubcommand(ModuleHost &module, const Options &options, const LOGFONTW &font)
+int ReportException(ModuleHost &module, const cv::vek::Exception &e)
+{
+    const ModuleHost::Failure failure = module.LastFailure();
+    QString reason = failure.text;
+    if (failure.kind == kSorvikNoFailure || reason.isEmpty())
+        reason = QString::fromUtf16(e.Message().c_str(), qsizetype(e.Message().size()));
+    std::fprintf(stderr, "sorvik-config: error %d: %s\n", int(e.Code()), qUtf8Printable(reason));
+    return kExitFailed;
+}
+
+int RunSubcommand(ModuleHost &module, const Options &options, const LOGFONTW &font, bool display)
 {
     IServerDialogs *service = nullptr;
     // Released before the module's Cleanup, whatever happens.
@@ -103,17 +125,18 @@ int RunSubcommand(ModuleHost &module, const Options &options, const LOGFONTW &fo
                                   }
                                   return *service;
                               },
-                              options.arguments};
+                              options.subcommand, options.arguments};
     std::unique_ptr<AutoAnswer> answers;
     if (options.answers)
-        answers = std::make_unique<AutoAnswer>(*options.answers);
+        answers = std::make_unique<AutoAnswer>(*options.answers, AutoAnswer::Mode::Answers);
+    else if (!display)
+        answers = std::make_unique<AutoAnswer>(QStringList(), AutoAnswer::Mode::Headless);
     try {
         const int exitCode = FindSubcommand(options.subcommand)->run(context);
-        return answers && answers->Unanswered() > 0 && exitCode == kExitDone ? kExitNotDone : exitCode;
+        // A window the host cancelled was not the user's choice.
+        return answers && answers->Unanswered() > 0 && exitCode <= kExitCancelled ? kExitFailed : exitCode;
     } catch (const cv::vek::Exception &e) {
-        const QString message = QString::fromUtf16(e.Message().c_str(), qsizetype(e.Message().size()));
-        std::fprintf(stderr, "sorvik-config: error %d: %s\n", int(e.Code()), qUtf8Printable(message));
-        return kExitFailed;
+        return ReportException(module, e);
     }
 }
 
@@ -129,36 +152,37 @@ QStringList ArgumentsOf(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    // stats speaks to a server itself: an administrator may run it where
-    // there is no display, so it gets an application without windows.
-    {
-        QString ignored;
-        const std::optional<Options> options = ParseOptions(ArgumentsOf(argc, argv), ignored);
-        if (options && !options->help && options->screenshots.isEmpty() &&
-            options->subcommand == QLatin1String("stats")) {
-            QCoreApplication app(argc, argv);
-            return RunStats(options->arguments);
-        }
-    }
-
-    QApplication app(argc, argv);
+    cv::krn::osdep::QuietQtMessages();
+    // Usage and stats come first: neither needs a display, nor the module.
     QString error;
-    const std::optional<Options> options = ParseOptions(app.arguments(), error);
+    const std::optional<Options> options = ParseOptions(ArgumentsOf(argc, argv), error);
     if (!options) {
-        std::fprintf(stderr, "sorvik-config: %s\n%s", qUtf8Printable(error), qUtf8Printable(UsageText()));
+        std::fprintf(stderr, "sorvik-config: %s\n%s", qUtf8Printable(error), qUtf8Printable(ShortUsage()));
         return kExitUsage;
     }
     if (options->help) {
         std::printf("%s", qUtf8Printable(UsageText()));
         return kExitDone;
     }
+    if (options->screenshots.isEmpty() && options->subcommand == QLatin1String("stats")) {
+        QCoreApplication app(argc, argv);
+        return RunStats(*options);
+    }
+
+    // Windows drawn nowhere are still real windows: the module runs its
+    // dialogs, and whatever would wait for a person is answered or cancelled.
+    const bool display = HasDisplay();
+    if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    cv::krn::osdep::GiveQtARuntimeFolder();
+    QApplication app(argc, argv);
     try {
         ModuleHost module(ModuleFile(*options));
         const ModuleStart started(module);
         const LOGFONTW font = ApplicationFont();
         if (!options->screenshots.isEmpty())
             return RenderScreenshots(module, options->screenshots, font);
-        const int exitCode = RunSubcommand(module, *options, font);
+        const int exitCode = RunSubcommand(module, *options, font, display);
         WaitForModelessWindows(module);
         return exitCode;
     } catch (const std::exception &e) {

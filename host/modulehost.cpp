@@ -14,6 +14,7 @@ ModuleHost::ModuleHost(const QString &file)
     m_create = reinterpret_cast<PFN_sorvikCreateServerDialogs>(Symbol("sorvikCreateServerDialogs"));
     m_render = reinterpret_cast<PFN_sorvikRenderDialogs>(Symbol("sorvikRenderDialogs"));
     m_canUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(Symbol("DllCanUnloadNow"));
+    m_lastErrorText = reinterpret_cast<PFN_sorvikGetLastErrorText>(Symbol("sorvikGetLastErrorText"));
 }
 
 ModuleHost::~ModuleHost()
@@ -39,6 +40,18 @@ IServerDialogs *ModuleHost::CreateService(const QString &connection, std::int32_
 std::int32_t ModuleHost::RenderDialogs(const QString &folder, const LOGFONTW *font)
 {
     return m_render(reinterpret_cast<const char16_t *>(folder.utf16()), font);
+}
+
+ModuleHost::Failure ModuleHost::LastFailure()
+{
+    Failure failure;
+    std::uint32_t length = 0;
+    failure.kind = m_lastErrorText(nullptr, 0, &length, &failure.code);
+    std::u16string text(length + 1, u'\0');
+    m_lastErrorText(text.data(), std::uint32_t(text.size()), &length, nullptr);
+    text.resize(length);
+    failure.text = QString::fromStdU16String(text);
+    return failure;
 }
 
 } // namespace host

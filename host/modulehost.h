@@ -29,6 +29,15 @@ public:
     // True while a service object or a modeless window of the module exists.
     bool InUse() { return m_canUnloadNow() != S_OK; }
 
+    struct Failure
+    {
+        std::int32_t kind = kSorvikNoFailure; // kSorvikFailed or kSorvikErrorMode
+        std::int32_t code = 0;
+        QString text;
+    };
+    // What the module says of the last operation's failure on this thread.
+    Failure LastFailure();
+
 private:
     void *Symbol(const char *name);
 
@@ -38,6 +47,7 @@ private:
     PFN_sorvikCreateServerDialogs m_create = nullptr;
     PFN_sorvikRenderDialogs m_render = nullptr;
     PFN_DllCanUnloadNow m_canUnloadNow = nullptr;
+    PFN_sorvikGetLastErrorText m_lastErrorText = nullptr;
 };
 
 // Init on construction, Cleanup on destruction.

@@ -91,20 +91,78 @@ std::optional<Options> ParseOptions(const QStringList &arguments, QString &error
     return options;
 }
 
+QString ShortUsage()
+{
+    QString text = QStringLiteral("usage: sorvik-config [OPTIONS] SUBCOMMAND [ARGUMENTS]\nsubcommands:");
+    for (const Subcommand &subcommand : Subcommands())
+        text += QStringLiteral(" %1").arg(QLatin1String(subcommand.name));
+    return text + QStringLiteral("\nsorvik-config --help tells more.\n");
+}
+
 QString UsageText()
 {
     QString text = QStringLiteral(
-        "usage: sorvik-config [--connection TEXT] [--no-wait] [--answers LIST] [--module FILE] SUBCOMMAND [ARGS]\n"
+        "usage: sorvik-config [OPTIONS] SUBCOMMAND [ARGUMENTS]\n"
         "       sorvik-config [--module FILE] --screenshots DIR\n"
-        "  --connection TEXT  the Sorvik to configure (default: the local one)\n"
-        "  --no-wait          no wait window after a commit\n"
-        "  --answers LIST     for automation: comma-separated answers (ok, cancel, yes, no), one for each\n"
-        "                     modal window as it appears; a window left without one is cancelled\n"
-        "  --module FILE      libServerDialogs.so to load\n"
-        "  --screenshots DIR  render every dialog of the module to PNG files in DIR\n"
-        "subcommands:\n");
-    for (const Subcommand &subcommand : Subcommands())
-        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(subcommand.name), QLatin1String(subcommand.synopsis));
+        "       sorvik-config --help\n"
+        "Configures a Sorvik, a search and indexing server, through libServerDialogs.so.\n"
+        "Options come before the subcommand; what follows the subcommand belongs to it.\n"
+        "\n"
+        "Options:\n"
+        "  --connection TEXT  the Sorvik: empty (the default) for the local one, else tagged elements\n"
+        "                     such as '<Name>Lab</Name><PortName>Lab</PortName>' (Name, PortName, Server,\n"
+        "                     SorvikType; the first of each counts; PortName is the server instance)\n"
+        "  --no-wait          after a commit, do not wait for the server to take the change up\n"
+        "  --answers LIST     for automation: comma-separated answers (ok, cancel, yes, no), given in\n"
+        "                     turn to each modal window as it appears; each window is printed as\n"
+        "                     \"modal: TITLE | TEXT\" and \"answer: WORD\"; a window left without a\n"
+        "                     fitting answer is cancelled (\"answer: none\")\n"
+        "  --module FILE      the libServerDialogs.so to load (default: the one built with this program)\n"
+        "  --screenshots DIR  render every dialog and page to PNG files in DIR\n"
+        "  --help             this text\n"
+        "\n"
+        "Subcommands:\n");
+    for (const Subcommand &subcommand : Subcommands()) {
+        text += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(QLatin1String(subcommand.name), QLatin1String(subcommand.synopsis),
+                         QLatin1String(subcommand.summary));
+    }
+    text += QStringLiteral(
+        "\n"
+        "stats:\n"
+        "  --portname NAME        the server instance NAME (letters matter: P1 is not p1); without it the\n"
+        "                         PortName of --connection, else the local server of this user, which is\n"
+        "                         started when it does not run\n"
+        "  --identification TEXT  log on as TEXT with a proof made with the secret key, which is read from\n"
+        "  --secretkey-file FILE  FILE (this user's alone: chmod 600), or from standard input with FILE -\n"
+        "  --wait                 then wait until the instance ends\n"
+        "  It prints one line per statistic: its name, its value and the protocol's request:\n"
+        "    users logged on: N (GetUserCount 0)           clients logged on to the instance now\n"
+        "    files: N (GetElementCount 8)                  files in the index\n"
+        "    channel groups: N (GetElementCount 16)        channel groups of the indexed files\n"
+        "    channels: N (GetElementCount 32)              channels of the indexed files\n"
+        "    indexing stopped, disk full: no (GetDiskIsFullCrawlStop)\n"
+        "    files timed out: N (GetFileviewsTimeouted)    files not read within the time-out per file\n"
+        "    Parselets with files timed out: N (GetFileviewsTimeoutedPerPlugIn), then one line each\n"
+        "  A server indexes only once its idle time (60 s unless configured otherwise) has passed\n"
+        "  without changes in its search areas; until its first indexing the counts are 0.\n"
+        "\n"
+        "Results and exit statuses:\n"
+        "  The dialog subcommands print \"result: N\": 1 done or OK, 2 cancelled or declined,\n"
+        "  3 not found (edit-area, remove), -1 the dialog could not be created.\n"
+        "  Exit status: 0 done or OK; 1 cancelled or declined by the user; 2 a usage error;\n"
+        "  3 failed, with the reason on stderr; 4 the properties dialog showed its error panel because\n"
+        "  the configuration cannot be read, with the reason on stderr.\n"
+        "\n"
+        "Without a display (DISPLAY and WAYLAND_DISPLAY unset, or QT_QPA_PLATFORM=offscreen) a window\n"
+        "that would appear is cancelled at once unless --answers answers it. --help, usage errors and\n"
+        "stats never need a display.\n"
+        "\n"
+        "A damaged store is never overwritten: move the store file the reason names aside (the next\n"
+        "use makes an empty one) and import a configuration exported before (properties, Import...).\n"
+        "\n"
+        "Environment: CORVANE_REGISTRY, CORVANE_SORVIK_STORE, CORVANE_RUNTIME_DIR, CORVANE_MUTEX_DIR,\n"
+        "CORVANE_SERVERDIALOGS_LOG; CORVANE_QT_DEBUG=1 shows Qt's own warnings. See README.md.\n");
     return text;
 }
 

@@ -28,6 +28,8 @@ struct Options
 
 // Nothing, with error set, when the command line is not valid.
 std::optional<Options> ParseOptions(const QStringList &arguments, QString &error);
+// The whole usage text (--help), and its first lines for a usage error.
 QString UsageText();
+QString ShortUsage();
 
 } // namespace host

@@ -7,7 +7,7 @@ namespace host {
 
 int RunProperties(SubcommandContext &context)
 {
-    return ReportResult(context.service().ShowConfigurationDialog());
+    return ReportResult(context, context.service().ShowConfigurationDialog());
 }
 
 } // namespace host

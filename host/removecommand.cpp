@@ -8,7 +8,7 @@ namespace host {
 int RunRemove(SubcommandContext &context)
 {
     cv::krn::WString path = ToWString(context.arguments.value(0));
-    return ReportResult(context.service().RemoveSearchArea(path));
+    return ReportResult(context, context.service().RemoveSearchArea(path));
 }
 
 } // namespace host

@@ -12,11 +12,14 @@
 
 namespace host {
 
-// Exit codes of the host program.
-constexpr int kExitDone = 0;
-constexpr int kExitNotDone = 1; // cancelled, declined or not found
-constexpr int kExitUsage = 2;
-constexpr int kExitFailed = 3;
+struct Options;
+
+// Exit statuses of the host program.
+constexpr int kExitDone = 0;      // done, or confirmed with OK
+constexpr int kExitCancelled = 1; // cancelled or declined by the user
+constexpr int kExitUsage = 2;     // the command line is wrong
+constexpr int kExitFailed = 3;    // failed; the reason is on stderr
+constexpr int kExitErrorMode = 4; // the properties dialog showed its error panel; the reason is on stderr
 
 struct SubcommandContext
 {
@@ -24,6 +27,7 @@ struct SubcommandContext
     // The service object for --connection, set up with the host's font,
     // help callback and wait flag; created on first use, released by the host.
     std::function<IServerDialogs &()> service;
+    QString name;          // the subcommand's
     QStringList arguments; // after the subcommand's name
 };
 
@@ -31,16 +35,20 @@ struct Subcommand
 {
     const char *name;
     const char *synopsis; // arguments, as the usage text shows them
+    const char *summary;  // what it does, for the usage text
     int minArguments;
     int maxArguments;
     int (*run)(SubcommandContext &context);
+    // What result 3 means, said of the path ("is not a search area").
+    const char *notFound = nullptr;
 };
 
 std::span<const Subcommand> Subcommands();
 const Subcommand *FindSubcommand(const QString &name);
 
-// Prints "result: N" and maps the operation's result to an exit code.
-int ReportResult(std::int32_t result);
+// Prints "result: N" and turns the operation's result, with what the module
+// says of its failure, into an exit status; failures are explained on stderr.
+int ReportResult(SubcommandContext &context, std::int32_t result);
 
 // The subcommands, each defined in its own file.
 int RunAddArea(SubcommandContext &context);
@@ -48,8 +56,7 @@ int RunEditArea(SubcommandContext &context);
 int RunExclude(SubcommandContext &context);
 int RunRemove(SubcommandContext &context);
 int RunProperties(SubcommandContext &context);
-int RunStats(SubcommandContext &context);
-// stats needs neither the module nor a service object.
-int RunStats(const QStringList &arguments);
+// stats needs neither the module nor a service object, nor a display.
+int RunStats(const Options &options);
 
 } // namespace host

@@ -27,6 +27,7 @@ constexpr int IDC_IMPORT = 1202;
 constexpr int IDC_EXPORT = 1203;
 constexpr int IDC_CONFIG_ERROR_TEXT = 1204;
 constexpr int IDC_CONFIG_ERROR_ICON = 1205;
+constexpr int IDC_CONFIG_ERROR_CAUSE = 1206; // the reason, under the error text
 
 constexpr std::uint16_t IDD_SEARCH_AREAS = 3101;
 constexpr int IDC_SEARCH_AREA_TREE = 1301;

@@ -15,6 +15,13 @@ namespace cv::vek::rovo::serverlibs {
 // into (999 UTF-16 characters and the terminator), the bare file name.
 std::u16string ProductLibraryPath(std::u16string_view registryKey, std::u16string_view fileName);
 
+// Why a product library is not there to be used, in words for the user:
+// the system's reason (dlerror, or what load found missing) and where the
+// path came from (the registry file, the key and its binDir value, or that
+// the file or value is missing).
+std::u16string ProductLibraryFailure(std::u16string_view what, std::u16string_view registryKey,
+                                     std::u16string_view fileName, std::string_view reason);
+
 // One dlopen handle. Loading uses RTLD_NOW | RTLD_LOCAL: the libraries carry
 // RUNPATH $ORIGIN, so they find their own dependencies beside them, and their
 // symbols (Init, Cleanup, ...) stay out of the global scope, where they would
@@ -28,8 +35,10 @@ public:
     // Leaves a loaded library loaded: objects it handed out may still live.
     ~ProductLibrary() = default;
 
-    // False when the file cannot be loaded; any library loaded before is unloaded first.
+    // False when the file cannot be loaded (LoadError says why); any library
+    // loaded before is unloaded first.
     bool Load(const std::u16string &path);
+    const std::string &LoadError() const { return m_loadError; }
     void Unload();
     bool IsLoaded() const { return m_handle != nullptr; }
 
@@ -44,6 +53,7 @@ private:
     void *Symbol(const char *name) const;
 
     void *m_handle = nullptr;
+    std::string m_loadError;
 };
 
 } // namespace cv::vek::rovo::serverlibs

@@ -9,6 +9,7 @@
 #include "sorvik/rovoapi.h"
 
 #include <cstdint>
+#include <string>
 
 namespace cv::vek::rovo::serverlibs {
 
@@ -36,12 +37,20 @@ public:
     // The server environment built on a data-store environment.
     krn::RefPtr<cv::rovo::IRovoEnvironment> CreateEnvironment(vekex::IEnvironment *dataStore);
 
+    // Why the library is not there to be used, in words; empty when it is.
+    std::u16string LoadFailure() const;
+    // The library's words for its last failure on this thread (empty when it
+    // has none, or offers none).
+    std::u16string LastErrorText() const;
+
 private:
     struct EntryPoints
     {
         cv::rovo::PFN_Init init = nullptr;
         cv::rovo::PFN_Cleanup cleanup = nullptr;
         cv::rovo::PFN_rovoCreateEnvironment createEnvironment = nullptr;
+        // Optional: a library without it simply has no words.
+        cv::rovo::PFN_rovoGetLastErrorText lastErrorText = nullptr;
     };
 
     void LoadAndResolve();
@@ -49,6 +58,7 @@ private:
     ProductLibrary m_library;
     EntryPoints m_entry;
     std::uint32_t m_uses = 0;
+    std::u16string m_loadFailure;
 };
 
 // The module's binding.

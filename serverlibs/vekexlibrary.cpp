@@ -1,11 +1,13 @@
 #include "serverlibs/vekexlibrary.h"
 
+#include "serverlibs/failurereport.h"
 #include "serverlibs/objectcall.h"
 
 namespace cv::vek::rovo::serverlibs {
 
 void VekexLibrary::TakeUse()
 {
+    ListenToLibraryWords();
     {
         const std::lock_guard lock(m_loadLock);
         // The library may still be loaded at a count of 0 while the releaser
@@ -53,8 +55,12 @@ krn::RefPtr<cv::vekex::IContainer> VekexLibrary::CreateContainer()
 void VekexLibrary::LoadAndResolve()
 {
     Forget();
-    if (!m_library.Load(ProductLibraryPath(kRegistryKey, kFileName)))
+    m_loadFailure.clear();
+    if (!m_library.Load(ProductLibraryPath(kRegistryKey, kFileName))) {
+        m_loadFailure =
+            ProductLibraryFailure(u"the data-store library", kRegistryKey, kFileName, m_library.LoadError());
         return;
+    }
     using namespace cv::vekex;
     const auto init = m_library.Resolve<PFN_Init>("Init");
     const auto cleanup = m_library.Resolve<PFN_Cleanup>("Cleanup");
@@ -64,6 +70,9 @@ void VekexLibrary::LoadAndResolve()
     const auto createContainerList = m_library.Resolve<PFN_vekCreateContainerList>("vekCreateContainerList");
     if (!init || !cleanup || !getEnvironment || !createContainer || !createInstList || !createContainerList) {
         m_library.Unload();
+        m_loadFailure = ProductLibraryFailure(u"the data-store library", kRegistryKey, kFileName,
+                                              "it lacks one of the entry points Init, Cleanup, vekGetEnvironment, "
+                                              "vekCreateContainer, vekCreateInstList, vekCreateContainerList");
         return;
     }
     m_entry.init = init;
@@ -72,6 +81,27 @@ void VekexLibrary::LoadAndResolve()
     m_entry.createContainer = createContainer;
     m_entry.createInstList = createInstList;
     m_entry.createContainerList = createContainerList;
+    m_entry.lastErrorText = m_library.Resolve<PFN_vekGetLastErrorText>("vekGetLastErrorText");
+}
+
+std::u16string VekexLibrary::LoadFailure()
+{
+    const std::lock_guard lock(m_loadLock);
+    if (IsResolved())
+        return {};
+    if (m_uses.load() == 0 && m_loadFailure.empty())
+        return u"the data-store library is not loaded: the host has not called Init";
+    return m_loadFailure;
+}
+
+std::u16string VekexLibrary::LastErrorText() const
+{
+    const auto lastErrorText = m_entry.lastErrorText.load();
+    if (!lastErrorText)
+        return {};
+    krn::WString text;
+    lastErrorText(&text);
+    return std::u16string(text.view());
 }
 
 void VekexLibrary::Forget()
@@ -82,6 +112,7 @@ void VekexLibrary::Forget()
     m_entry.createContainer = nullptr;
     m_entry.createInstList = nullptr;
     m_entry.createContainerList = nullptr;
+    m_entry.lastErrorText = nullptr;
 }
 
 VekexLibrary &Vekex()

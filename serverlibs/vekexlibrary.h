@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace cv::vek::rovo::serverlibs {
 
@@ -41,6 +42,12 @@ public:
                                                         std::uint32_t version);
     krn::RefPtr<cv::vekex::IContainer> CreateContainer();
 
+    // Why the library is not there to be used, in words; empty when it is.
+    std::u16string LoadFailure();
+    // The library's words for its last failure on this thread (empty when it
+    // has none, or offers none).
+    std::u16string LastErrorText() const;
+
 private:
     struct EntryPoints
     {
@@ -51,6 +58,8 @@ private:
         // Required for a use, never called.
         std::atomic<cv::vekex::PFN_vekCreateInstList> createInstList{nullptr};
         std::atomic<cv::vekex::PFN_vekCreateContainerList> createContainerList{nullptr};
+        // Optional: a library without it simply has no words.
+        std::atomic<cv::vekex::PFN_vekGetLastErrorText> lastErrorText{nullptr};
     };
 
     void LoadAndResolve();
@@ -60,6 +69,7 @@ private:
     ProductLibrary m_library;
     EntryPoints m_entry;
     std::atomic<std::uint32_t> m_uses{0};
+    std::u16string m_loadFailure; // under m_loadLock
 };
 
 // The module's binding.

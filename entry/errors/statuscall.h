@@ -4,6 +4,7 @@
 // trailing `std::int32_t *status`. These helpers turn a missing entry point or
 // a non-zero status into cv::vek::Exception, so no caller checks by hand.
 
+#include "entry/errors/lasterror.h"
 #include "sorvik/vekexception.h"
 
 #include <cstdint>
@@ -24,19 +25,24 @@ inline constexpr MissingEntryPoint kRovoNotInitialized{errors::RovoNotInitialize
                                                        u"rovo not correctly initialized"};
 
 // Runs call(&status) with status starting at 0. A non-zero status becomes
-// Exception(status, empty text) and whatever the call returned is discarded.
+// Exception(status, empty text) and whatever the call returned is discarded;
+// the library's own words for it are noted first (NoteLibraryFailure).
 template <typename Call>
 auto CallWithStatus(Call &&call) -> std::invoke_result_t<Call, std::int32_t *>
 {
     std::int32_t status = 0;
     if constexpr (std::is_void_v<std::invoke_result_t<Call, std::int32_t *>>) {
         std::forward<Call>(call)(&status);
-        if (status != 0)
+        if (status != 0) {
+            NoteLibraryFailure(status);
             throw Exception(status, {});
+        }
     } else {
         auto result = std::forward<Call>(call)(&status);
-        if (status != 0)
+        if (status != 0) {
+            NoteLibraryFailure(status);
             throw Exception(status, {});
+        }
         return result;
     }
 }

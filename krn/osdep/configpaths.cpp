@@ -1,5 +1,7 @@
 #include "krn/osdep/configpaths.h"
 
+#include "krn/osdep/runtimefolder.h"
+
 #include <cstdlib>
 
 namespace cv::krn::osdep {
@@ -26,7 +28,12 @@ std::filesystem::path VelosIniPath()
 
 std::filesystem::path MutexDirectory()
 {
-    return FromEnvironment("CORVANE_MUTEX_DIR", "/tmp/corvane-mutex");
+    if (const char *configured = std::getenv("CORVANE_MUTEX_DIR"); configured && *configured)
+        return configured;
+    std::string beside = RuntimeDirectory().native();
+    while (beside.size() > 1 && beside.back() == '/')
+        beside.pop_back();
+    return beside + "-mutex";
 }
 
 } // namespace cv::krn::osdep

@@ -15,8 +15,9 @@ std::filesystem::path RegistryFilePath();
 // /etc/corvane/velos.ini.
 std::filesystem::path VelosIniPath();
 
-// The folder of named-mutex lock files: $CORVANE_MUTEX_DIR, else
-// /tmp/corvane-mutex.
+// The folder of named-mutex lock files: $CORVANE_MUTEX_DIR, else one per
+// user beside the runtime folder (RuntimeDirectory() + "-mutex", for example
+// $XDG_RUNTIME_DIR/corvane-mutex or /tmp/corvane-run-<uid>-mutex).
 std::filesystem::path MutexDirectory();
 
 } // namespace cv::krn::osdep

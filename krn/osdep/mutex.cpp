@@ -2,9 +2,11 @@
 
 #include "krn/osdep/configpaths.h"
 #include "krn/osdep/posixerror.h"
+#include "krn/osdep/runtimefolder.h"
 #include "krn/utf.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,15 +24,33 @@ bool KeepsAsIs(unsigned char c)
         || c == '.';
 }
 
+// Only this user (or root) may have made the folder and the lock files: a
+// lock file that somebody else holds open could keep a server from starting
+// or make a client believe one runs.
+[[noreturn]] void Refuse(const std::string &reason, std::uint32_t line)
+{
+    throw OSException(reason, EACCES, kSource, line);
+}
+
+// A system call on path failed (errno says why).
+[[noreturn]] void Fail(const std::filesystem::path &path, std::uint32_t line)
+{
+    const int error = errno;
+    throw OSException("\"" + path.string() + "\": " + std::strerror(error), std::uint32_t(error), kSource, line);
+}
+
 void EnsureDirectory(const std::filesystem::path &directory)
 {
-    if (::mkdir(directory.c_str(), 01777) == 0) {
-        // mkdir applies the umask; the folder must be open to every user.
-        if (::chmod(directory.c_str(), 01777) != 0)
-            throw PosixError(kSource, __LINE__);
-    } else if (errno != EEXIST) {
-        throw PosixError(kSource, __LINE__);
+    if (::mkdir(directory.c_str(), 0700) == 0) {
+        // mkdir applies the umask, which may take too much or too little.
+        if (::chmod(directory.c_str(), 0700) != 0)
+            Fail(directory, __LINE__);
+        return;
     }
+    if (errno != EEXIST)
+        Fail(directory, __LINE__);
+    if (const std::string reason = TrustedFolderReason(directory); !reason.empty())
+        Refuse("the mutex folder " + reason, __LINE__);
 }
 
 int OpenExisting(const char *path)
@@ -40,31 +60,44 @@ int OpenExisting(const char *path)
 
 int CreateOrOpen(const std::filesystem::path &path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        if (::fchmod(fd, 0666) != 0) {
+        if (::fchmod(fd, 0600) != 0) {
             const int error = errno;
             ::close(fd);
-            throw PosixError(static_cast<std::uint32_t>(error), kSource, __LINE__);
+            errno = error;
+            Fail(path, __LINE__);
         }
         return fd;
     }
     if (errno != EEXIST)
-        throw PosixError(kSource, __LINE__);
+        Fail(path, __LINE__);
     fd = OpenExisting(path.c_str());
+    if (fd < 0 && errno == ELOOP)
+        Refuse("the lock file \"" + path.string() + "\" is a symbolic link", __LINE__);
     if (fd < 0)
-        throw PosixError(kSource, __LINE__);
+        Fail(path, __LINE__);
     return fd;
 }
 
-// A FIFO or device planted under a lock file's name must not be used.
-void RequireRegularFile(int fd)
+// A FIFO or device planted under a lock file's name must not be used, nor
+// a file of another user.
+void RequireOwnRegularFile(int fd, const std::filesystem::path &path)
 {
     struct stat status = {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        Fail(path, __LINE__);
+    }
+    std::string reason = UntrustedReason(path, status);
+    if (reason.empty() && !S_ISREG(status.st_mode))
+        reason = "\"" + path.string() + "\" is not a plain file";
+    if (reason.empty())
         return;
     ::close(fd);
-    throw PosixError(EINVAL, kSource, __LINE__);
+    Refuse("the lock file " + reason, __LINE__);
 }
 
 } // namespace
@@ -96,7 +129,7 @@ Mutex::Mutex(std::u16string_view name)
     const std::filesystem::path path = LockFilePath(name);
     EnsureDirectory(path.parent_path());
     const int fd = CreateOrOpen(path);
-    RequireRegularFile(fd);
+    RequireOwnRegularFile(fd, path);
     m_fd = fd;
 }
 

@@ -16,10 +16,14 @@ namespace cv::krn::osdep {
 // The "Global\" prefix itself is not part of the file name: the folder is
 // the global name space.
 //
-// The folder is created with mode 1777 and lock files with mode 0666,
-// regardless of the umask, so that every user may open them; lock files are
-// never followed through symbolic links. The kernel drops the lock of a
-// process that dies, so an abandoned mutex is simply acquired.
+// The folder is one user's: created with mode 0700 and lock files with mode
+// 0600, regardless of the umask. A folder or lock file that is not this
+// user's or root's, a folder that others may change (unless sticky, as
+// /tmp), a lock file that is a symbolic link or no plain file are refused;
+// the refusal names the path, its owner and its mode. A server and its
+// clients of one user therefore always meet in the default folder. The
+// kernel drops the lock of a process that dies, so an abandoned mutex is
+// simply acquired.
 //
 // flock locks belong to the open file, so two Mutex objects of the same name
 // exclude each other even within one process. The lock is not recursive:
@@ -28,7 +32,9 @@ namespace cv::krn::osdep {
 class Mutex final
 {
 public:
-    // Creates or opens the named mutex, not owned. Raises PosixError.
+    // Creates or opens the named mutex, not owned. Raises OSException naming
+    // the folder or lock file: with the system's error number when the
+    // system refuses, with EACCES for one that must not be trusted.
     explicit Mutex(std::u16string_view name);
     // Releases the mutex first when this object owns it.
     ~Mutex();
@@ -36,6 +42,7 @@ public:
     Mutex(const Mutex &) = delete;
     Mutex &operator=(const Mutex &) = delete;
 
+    // These raise PosixError.
     // Takes the mutex without waiting: false only when another holder has it.
     bool TryAcquire();
     // Waits without time limit until the mutex is taken.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,13 @@ std::string Quoted(const std::filesystem::path &path)
 }
 
 } // namespace
+
+std::string OctalMode(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
 
 std::filesystem::path RuntimeDirectory()
 {
@@ -33,25 +41,46 @@ std::string UntrustedReason(const std::filesystem::path &path)
     struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0)
         return Quoted(path) + ": " + std::strerror(errno);
+    return UntrustedReason(path, status);
+}
+
+std::string UntrustedReason(const std::filesystem::path &path, const struct stat &status)
+{
     if (S_ISLNK(status.st_mode))
         return Quoted(path) + " is a symbolic link";
     const uid_t me = ::geteuid();
     if (status.st_uid != me && status.st_uid != 0)
-        return Quoted(path) + " belongs to user " + std::to_string(status.st_uid) + ", not to this user ("
-            + std::to_string(me) + ") or root";
+        return Quoted(path) + " belongs to user " + std::to_string(status.st_uid) + " (mode " +
+               OctalMode(status.st_mode) + "), not to this user (" + std::to_string(me) + ") or root";
     if (S_ISDIR(status.st_mode) && (status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX))
-        return Quoted(path) + " may be changed by other users";
+        return Quoted(path) + " may be changed by other users (owner " + std::to_string(status.st_uid) + ", mode " +
+               OctalMode(status.st_mode) + ")";
     return {};
+}
+
+std::string TrustedFolderReason(const std::filesystem::path &folder)
+{
+    std::string reason = UntrustedReason(folder);
+    if (reason.empty() && !std::filesystem::is_directory(folder))
+        reason = Quoted(folder) + " is not a folder";
+    return reason;
 }
 
 std::string EnsureTrustedFolder(const std::filesystem::path &folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Quoted(folder) + ": " + std::strerror(errno);
-    std::string reason = UntrustedReason(folder);
-    if (reason.empty() && !std::filesystem::is_directory(folder))
-        reason = Quoted(folder) + " is not a folder";
-    return reason;
+    return TrustedFolderReason(folder);
+}
+
+std::filesystem::path ModuleLogPath()
+{
+    if (const char *configured = std::getenv("CORVANE_SERVERDIALOGS_LOG"); configured && *configured)
+        return configured;
+    const std::filesystem::path folder = RuntimeDirectory();
+    if (!EnsureTrustedFolder(folder).empty())
+        return {};
+    return folder / "ServerDialogs.log";
 }
 
 } // namespace cv::krn::osdep

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,11 +19,26 @@ std::filesystem::path RuntimeDirectory();
 // write to it, unless its sticky bit keeps them from replacing what is
 // there (as in /tmp). Returns why the path is not trusted, empty when it is;
 // a missing path gives the system's text.
+// The reasons name the path, its owner and its mode.
 std::string UntrustedReason(const std::filesystem::path &path);
+// The same for what lstat or fstat said of the path.
+std::string UntrustedReason(const std::filesystem::path &path, const struct stat &status);
+
+// The permission bits as ls -n shows them in octal: "0700", "1777".
+std::string OctalMode(mode_t mode);
+
+// Why the folder that is there cannot be used (untrusted, or no folder),
+// empty when it can.
+std::string TrustedFolderReason(const std::filesystem::path &folder);
 
 // Creates a missing folder for this user alone (0700) and checks it, or
 // checks the folder that is there. Returns why it cannot be used, empty when
 // it can.
 std::string EnsureTrustedFolder(const std::filesystem::path &folder);
+
+// The module's diagnostic log file: $CORVANE_SERVERDIALOGS_LOG, else
+// ServerDialogs.log in the runtime folder (made for this user when
+// missing); empty when that folder cannot be trusted.
+std::filesystem::path ModuleLogPath();
 
 } // namespace cv::krn::osdep

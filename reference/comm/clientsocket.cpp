@@ -66,24 +66,39 @@ std::int32_t AsStatus(std::uint32_t result)
 
 thread_local std::string t_lastError;
 
-// A local connection that failed may have failed because the folders are
-// somebody else's: that is worth saying instead of "nobody listens".
-std::uint32_t ExplainLocalFailure(const Endpoint &endpoint, std::uint32_t result)
+std::string WhereNobodyListens(const Endpoint &endpoint)
 {
-    const auto *local = std::get_if<UnixEndpoint>(&endpoint);
-    if (!local)
-        return result;
-    const std::filesystem::path serviceFolder = local->path.parent_path();
-    for (const auto &folder : {serviceFolder.parent_path(), serviceFolder}) {
-        std::error_code missing;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
-            break;
-        const std::string reason = krn::osdep::UntrustedReason(folder);
-        if (!reason.empty()) {
-            t_lastError = "refused the local server at \"" + local->path.string() + "\": " + reason;
-            return kResultUntrusted;
+    if (const auto *remote = std::get_if<TcpEndpoint>(&endpoint))
+        return "nobody answers at " + remote->host + " port " + std::to_string(remote->port);
+    const std::filesystem::path &path = std::get<UnixEndpoint>(endpoint).path;
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing)))
+        return "there is no socket \"" + path.string() + "\": no server serves it";
+    return "nobody listens at \"" + path.string() + "\": the server that made it has ended";
+}
+
+// Why connecting failed. A local connection may have failed because the
+// folders are somebody else's: that is worth saying instead of "nobody
+// listens".
+std::uint32_t ExplainFailure(const Endpoint &endpoint, std::uint32_t result)
+{
+    if (const auto *local = std::get_if<UnixEndpoint>(&endpoint)) {
+        const std::filesystem::path serviceFolder = local->path.parent_path();
+        for (const auto &folder : {serviceFolder.parent_path(), serviceFolder}) {
+            std::error_code missing;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder, missing)))
+                break;
+            const std::string reason = krn::osdep::UntrustedReason(folder);
+            if (!reason.empty()) {
+                t_lastError = "refused the local server at \"" + local->path.string() + "\": " + reason;
+                return kResultUntrusted;
+            }
         }
     }
+    if (result == kResultUnreachable)
+        t_lastError = WhereNobodyListens(endpoint);
+    else if (const auto *remote = std::get_if<TcpEndpoint>(&endpoint); remote && result == kResultUnknownHost)
+        t_lastError = "the server name \"" + remote->host + "\" does not resolve";
     return result;
 }
 
@@ -111,12 +126,14 @@ extern "C" SORVIK_EXPORT std::int32_t NewClientSocket(const cv::krn::WString &se
         t_lastError.clear();
         Endpoint endpoint;
         std::uint32_t result = ResolveEndpoint(server.view(), serviceName.view(), serviceClass.view(), endpoint);
-        if (result != kResultOk)
+        if (result != kResultOk) {
+            t_lastError = EndpointProblem(server.view(), serviceName.view(), serviceClass.view());
             return AsStatus(result);
+        }
         int fd = -1;
         result = ConnectEndpoint(endpoint, fd);
         if (result != kResultOk)
-            return AsStatus(ExplainLocalFailure(endpoint, result));
+            return AsStatus(ExplainFailure(endpoint, result));
         result = CheckConnected(endpoint, fd);
         if (result != kResultOk) {
             ::close(fd);

@@ -96,11 +96,50 @@ bool IsThisMachine(std::u16string_view server)
     return IsThisHostName(server);
 }
 
+std::string ServiceTextProblem(std::u16string_view text)
+{
+    if (text.empty())
+        return "is empty";
+    if (text == u"." || text == u"..")
+        return "is \"" + krn::ToUtf8(text) + "\", which names a folder";
+    if (text.find(u'/') != std::u16string_view::npos)
+        return "holds a '/'";
+    if (text.find(u'\0') != std::u16string_view::npos)
+        return "holds a NUL character";
+    return {};
+}
+
 bool IsValidServiceText(std::u16string_view text)
 {
-    if (text.empty() || text == u"." || text == u"..")
-        return false;
-    return text.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
+    return ServiceTextProblem(text).empty();
+}
+
+std::string EndpointProblem(std::u16string_view server, std::u16string_view serviceName,
+                            std::u16string_view serviceClass)
+{
+    if (server.find(u'\0') != std::u16string_view::npos)
+        return "the server name holds a NUL character";
+    for (const auto &[what, text] :
+         {std::pair{"service name", serviceName}, std::pair{"service class", serviceClass}}) {
+        if (const std::string problem = ServiceTextProblem(text); !problem.empty())
+            return std::string("the ") + what + " \"" + krn::ToUtf8(text) + "\" cannot be a file name: it " + problem;
+    }
+    if (IsThisMachine(server)) {
+        std::filesystem::path path;
+        if (LocalSocketPath(serviceName, serviceClass, path) != kResultOk)
+            return "the socket path \"" +
+                   (RuntimeDirectory() / krn::ToUtf8(serviceClass) / krn::ToUtf8(serviceName)).string() +
+                   ".sock\" is longer than a socket address allows (" +
+                   std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " bytes)";
+        return {};
+    }
+    const std::u16string configured =
+        krn::osdep::ReadRegistryString(krn::osdep::RegistryHive::LocalMachine, kServicesKey, serviceName);
+    std::uint16_t port = 0;
+    if (!configured.empty() && !ParsePort(configured, port))
+        return "the registry gives the port \"" + krn::ToUtf8(configured) + "\" for \"" + krn::ToUtf8(serviceName) +
+               "\", not a number from 1 to 65535";
+    return {};
 }
 
 std::uint32_t LocalSocketPath(std::u16string_view serviceName, std::u16string_view serviceClass,

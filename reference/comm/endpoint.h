@@ -40,6 +40,9 @@ bool IsThisMachine(std::u16string_view server);
 // A service name or class becomes a file or folder name, so it must be one:
 // not empty, not "." or "..", no '/' and no NUL.
 bool IsValidServiceText(std::u16string_view text);
+// Why a text cannot be a service name or class ("holds a '/'", ...), empty
+// when it can.
+std::string ServiceTextProblem(std::u16string_view text);
 
 // The socket path of a local service; kResultInvalidArgument when a text is
 // not valid or the path does not fit a socket address.
@@ -51,5 +54,9 @@ std::uint32_t LocalSocketPath(std::u16string_view serviceName, std::u16string_vi
 // number from 1 to 65535).
 std::uint32_t ResolveEndpoint(std::u16string_view server, std::u16string_view serviceName,
                               std::u16string_view serviceClass, Endpoint &endpoint);
+// Why ResolveEndpoint refuses the three texts, as a sentence naming the
+// text at fault; empty when it does not.
+std::string EndpointProblem(std::u16string_view server, std::u16string_view serviceName,
+                            std::u16string_view serviceClass);
 
 } // namespace cv::vek::rovo::comm

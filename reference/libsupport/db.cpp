@@ -4,6 +4,7 @@
 #include "sorvik/rovoapi.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -13,10 +14,30 @@ namespace sorvik::rovo {
 
 namespace status = cv::rovo::status;
 
-Db::Db(const QString &file, bool create, int busyMilliseconds) : m_file(file)
+namespace {
+
+// A URI for a read-only open; immutable when the file cannot be shared
+// with a writer because its shared-memory file cannot be made.
+QByteArray ReadOnlyUri(const QString &file, bool immutable)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    const int result = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
+    return "file:" + QUrl::toPercentEncoding(QFile::encodeName(file), "/") + "?mode=ro" +
+           (immutable ? "&immutable=1" : "");
+}
+
+} // namespace
+
+Db::Db(const QString &file, bool create, int busyMilliseconds, bool readOnly) : m_file(file), m_readOnly(readOnly)
+{
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX
+                               : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    int result = sqlite3_open_v2(readOnly ? ReadOnlyUri(file, false).constData() : QFile::encodeName(file).constData(),
+                                 &m_db, flags, nullptr);
+    if (result == SQLITE_OK && readOnly &&
+        sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        result = sqlite3_open_v2(ReadOnlyUri(file, true).constData(), &m_db, flags, nullptr);
+    }
     if (result != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(m_db);
@@ -70,6 +91,11 @@ void Db::SetBusyTimeout(int milliseconds)
 
 void Db::Raise(int result, const char *what) const
 {
+    if (m_readOnly && (result & 0xFF) == SQLITE_READONLY)
+        ref::Fail(status::StoreUnavailable,
+                  QStringLiteral("the Sorvik store %1 may only be read by this user: it can be viewed, not changed")
+                      .arg(m_file)
+                      .toStdU16String());
     const QString text = QStringLiteral("the Sorvik store %1: %2 (%3)")
                              .arg(m_file, QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(what));
     std::int32_t code = status::StoreUnavailable;

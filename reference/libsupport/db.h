@@ -62,8 +62,11 @@ class Db
 {
 public:
     // Opens (and with create, makes) the database file; waits up to
-    // busyMilliseconds for locks held by others.
-    Db(const QString &file, bool create, int busyMilliseconds);
+    // busyMilliseconds for locks held by others. readOnly opens a file this
+    // user may only read: as it is now when nobody else has it open, since
+    // its shared-memory file cannot be made; every write then fails with
+    // StoreUnavailable, saying so.
+    Db(const QString &file, bool create, int busyMilliseconds, bool readOnly = false);
     ~Db();
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
@@ -92,6 +95,7 @@ private:
     };
 
     QString m_file;
+    bool m_readOnly = false;
     sqlite3 *m_db = nullptr;
     std::mutex m_lock;
     std::unordered_map<std::string, KeptStatement> m_kept;

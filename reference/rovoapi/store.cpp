@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace sorvik::rovo {
 
 namespace status = cv::rovo::status;
@@ -155,6 +157,19 @@ void Verify(Db &db, bool full)
     }
 }
 
+// A store this user may read but not change: the file itself, or the
+// folder where the shared-memory file that every writer needs would go.
+bool OnlyReadable(const QFileInfo &info)
+{
+    if (!info.exists())
+        return false;
+    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+    if (::access(file.constData(), W_OK) != 0)
+        return true;
+    return ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0 &&
+           !QFileInfo::exists(info.absoluteFilePath() + QStringLiteral("-shm"));
+}
+
 } // namespace
 
 QString StoreFolder()
@@ -187,15 +202,23 @@ std::unique_ptr<Db> OpenStore(const QString &file, bool verify)
     if (!QDir().mkpath(info.absolutePath()))
         ref::Fail(status::StoreUnavailable,
                   QStringLiteral("the store folder %1 cannot be created").arg(info.absolutePath()).toStdU16String());
-    auto db = std::make_unique<Db>(file, true, kReadTimeoutMilliseconds);
+    const bool onlyReadable = OnlyReadable(info);
+    auto db = std::make_unique<Db>(file, true, kReadTimeoutMilliseconds, onlyReadable);
     db->Exec("PRAGMA foreign_keys=ON");
     // An empty file (new, or created by an earlier attempt) becomes a store;
     // any other content must already be one.
     const std::int64_t application = Pragma(*db, "PRAGMA application_id");
     if (application == 0 && Pragma(*db, "SELECT count(*) FROM sqlite_master") == 0)
         Initialise(*db);
-    else if (application == kApplicationId && Pragma(*db, "PRAGMA user_version") == 1)
+    else if (application == kApplicationId && Pragma(*db, "PRAGMA user_version") == 1) {
+        if (onlyReadable)
+            ref::Fail(status::StoreUnavailable,
+                      QStringLiteral("the Sorvik store %1 has version 1 and may only be read by this user: "
+                                     "a user who may change it must open it once to bring it to version 2")
+                          .arg(db->File())
+                          .toStdU16String());
         MigrateFromVersion1(*db);
+    }
     Verify(*db, verify);
     return db;
 }

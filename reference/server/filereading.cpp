@@ -71,7 +71,7 @@ Readiness WaitReadable(int fd, std::chrono::steady_clock::time_point deadline, c
 
 ReadResult ReadWithDeadline(const std::string &path, std::chrono::steady_clock::time_point deadline,
                             const ReadInterruption &interruption, std::vector<char> &buffer,
-                            const std::function<void(std::string_view)> &consume)
+                            const std::function<bool(std::string_view)> &consume)
 {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0)
@@ -119,7 +119,10 @@ ReadResult ReadWithDeadline(const std::string &path, std::chrono::steady_clock::
             result.why = failed.why;
             return result;
         }
-        consume(std::string_view(buffer.data(), std::size_t(got)));
+        if (!consume(std::string_view(buffer.data(), std::size_t(got)))) {
+            result.outcome = ReadOutcome::Refused;
+            return result;
+        }
     }
 }
 

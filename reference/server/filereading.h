@@ -15,6 +15,7 @@ enum class ReadOutcome
     TimedOut,   // the deadline passed first
     Unreadable, // the file cannot be opened or read (why says why)
     Stopped,    // the stop check asked to stop
+    Refused,    // consume refused the bytes it was given
 };
 
 struct ReadResult
@@ -39,9 +40,11 @@ struct ReadInterruption
 // pipe without a writer opens at once), and a pipe or device is read only
 // after poll() says there is something, waiting at most until the deadline.
 // Regular files are read straight away, the deadline looked at between
-// pieces. Exceptions of consume pass through.
+// pieces. consume returns false to refuse what it was given, which ends the
+// read (size and modification time are those of the file as opened, also
+// then); exceptions of consume pass through.
 ReadResult ReadWithDeadline(const std::string &path, std::chrono::steady_clock::time_point deadline,
                             const ReadInterruption &interruption, std::vector<char> &buffer,
-                            const std::function<void(std::string_view)> &consume);
+                            const std::function<bool(std::string_view)> &consume);
 
 } // namespace sorvik::server

@@ -189,38 +189,57 @@ FileOutcome IndexPass::Read(const Candidate &candidate, bool &stopped)
     outcome.path = candidate.path;
     outcome.signature = candidate.signature;
     auto reader = readers::MakeReader(candidate.signature.parselet);
-    try {
-        const ReadResult result =
-            ReadWithDeadline(candidate.path, Clock::now() + m_fileTimeout, m_hooks.interruption, m_buffer,
-                             [&reader](std::string_view bytes) { reader->Feed(bytes); });
-        if (result.size >= 0) {
-            outcome.signature.size = result.size;
-            outcome.signature.mtime = result.modifiedNs;
-        } else if (!candidate.stated) {
-            outcome.signature.mtime = -1; // not opened, so not looked at: tried again next time
+    std::string refusal;
+    const auto feed = [&reader, &refusal](std::string_view bytes) {
+        try {
+            reader->Feed(bytes);
+            return true;
+        } catch (const readers::ReadError &error) {
+            refusal = error.text;
+        } catch (const std::bad_alloc &) {
+            refusal = "the file needs more memory than there is";
         }
-        switch (result.outcome) {
-        case ReadOutcome::Complete:
+        return false;
+    };
+    ReadResult result =
+        ReadWithDeadline(candidate.path, Clock::now() + m_fileTimeout, m_hooks.interruption, m_buffer, feed);
+    if (result.outcome == ReadOutcome::Complete) {
+        try {
             outcome.content = reader->Finish();
-            outcome.kind = FileOutcomeKind::Indexed;
-            break;
-        case ReadOutcome::TimedOut:
-            outcome.kind = FileOutcomeKind::TimedOut;
-            break;
-        case ReadOutcome::Unreadable:
-            outcome.kind = FileOutcomeKind::Failed;
-            outcome.detail = result.why;
-            break;
-        case ReadOutcome::Stopped:
-            stopped = true;
-            break;
+        } catch (const readers::ReadError &error) {
+            result.outcome = ReadOutcome::Refused;
+            refusal = error.text;
+        } catch (const std::bad_alloc &) {
+            result.outcome = ReadOutcome::Refused;
+            refusal = "the file needs more memory than there is";
         }
-    } catch (const readers::ReadError &error) {
+    }
+    // A file that failed or timed out keeps the size and time it had when it
+    // was opened, so that it is read again only once it has changed.
+    if (result.size >= 0) {
+        outcome.signature.size = result.size;
+        outcome.signature.mtime = result.modifiedNs;
+    } else if (!candidate.stated) {
+        outcome.signature.mtime = -1; // not opened, so not looked at: tried again next time
+    }
+    switch (result.outcome) {
+    case ReadOutcome::Complete:
+        outcome.kind = FileOutcomeKind::Indexed;
+        break;
+    case ReadOutcome::TimedOut:
+        outcome.kind = FileOutcomeKind::TimedOut;
+        break;
+    case ReadOutcome::Unreadable:
         outcome.kind = FileOutcomeKind::Failed;
-        outcome.detail = error.text;
-    } catch (const std::bad_alloc &) {
+        outcome.detail = result.why;
+        break;
+    case ReadOutcome::Refused:
         outcome.kind = FileOutcomeKind::Failed;
-        outcome.detail = "the file needs more memory than there is";
+        outcome.detail = refusal;
+        break;
+    case ReadOutcome::Stopped:
+        stopped = true;
+        break;
     }
     return outcome;
 }

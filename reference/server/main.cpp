@@ -1,9 +1,9 @@
 // Sorvik: the reference server process. See README.md for its command line.
 
+#include "krn/osdep/qtmessages.h"
 #include "reference/server/kerberoslogon.h"
 #include "reference/server/server.h"
 #include "reference/server/serveroptions.h"
-
 
 #include <atomic>
 #include <csignal>
@@ -23,11 +23,16 @@ extern "C" void RequestStop(int)
 
 int main(int argc, char **argv)
 {
+    cv::krn::osdep::QuietQtMessages();
     std::string error;
     const auto options = sorvik::server::ParseServerOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "Sorvik: %s\n", error.c_str());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(sorvik::server::ServerUsage().c_str(), stdout);
+        return 0;
     }
     if (!options->store.empty())
         ::setenv("CORVANE_SORVIK_STORE", options->store.c_str(), 1);

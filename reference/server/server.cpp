@@ -2,6 +2,7 @@
 
 #include "dunemere/instancenames.h"
 #include "krn/osdep/mutex.h"
+#include "reference/comm/endpoint.h"
 #include "reference/comm/listener.h"
 #include "sorvik/rovocomm.h"
 #include "reference/libsupport/refobject.h"
@@ -54,6 +55,22 @@ std::unique_ptr<cv::krn::osdep::Mutex> Hold(std::u16string_view name, const char
     if (!mutex->TryAcquire())
         throw std::runtime_error(std::string("another server holds the ") + what);
     return mutex;
+}
+
+// The port name becomes the file name of the instance's sockets and of its
+// store.
+void RequireServablePortName(std::u16string_view portName)
+{
+    if (portName.empty())
+        return;
+    for (const std::u16string_view serviceClass :
+         {std::u16string_view(u"VEK_INDEX_SERVICE_SERVER"), sorvik::manager::kInstanceClass}) {
+        const std::string problem = cv::vek::rovo::comm::EndpointProblem(u"", portName, serviceClass);
+        if (!problem.empty())
+            throw std::runtime_error("cannot serve the port name \"" +
+                                     QString::fromStdU16String(std::u16string(portName)).toStdString() +
+                                     "\": " + problem);
+    }
 }
 
 // Waits without a timer for the next bytes or the end of the server: a
@@ -306,6 +323,9 @@ Server::Server(ServerOptions options, AcceptorFactory makeKerberosAcceptor) : m_
     state.options = std::move(options);
     state.makeKerberosAcceptor = std::move(makeKerberosAcceptor);
     const std::u16string &portName = state.options.portName;
+
+    // Before anything is made: a name that cannot be served leaves nothing behind.
+    RequireServablePortName(portName);
 
     state.stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (state.stopEvent < 0)

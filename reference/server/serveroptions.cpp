@@ -1,5 +1,7 @@
 #include "reference/server/serveroptions.h"
 
+#include "krn/exception/exception.h"
+#include "krn/osdep/secretfile.h"
 #include "sorvik/packedversion.h"
 
 #include <QString>
@@ -65,6 +67,10 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::stri
             }
             return std::string_view(argv[++i]);
         };
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return options;
+        }
         if (option == "--require-authentication") {
             options.requireAuthentication = true;
             continue;
@@ -74,9 +80,9 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::stri
             continue;
         }
         if (option != "--portname" && option != "--version" && option != "--identification" &&
-            option != "--secretkey" && option != "--keytab" && option != "--principal" && option != "--store" &&
+            option != "--secretkey-file" && option != "--keytab" && option != "--principal" && option != "--store" &&
             option != "--client-target" && option != "--apply-delay-ms" && option != "--idle-seconds") {
-            error = "unknown option " + std::string(option);
+            error = "unknown option " + std::string(option) + " (see Sorvik --help)";
             return std::nullopt;
         }
         const auto text = value();
@@ -93,8 +99,13 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::stri
             options.version = *version;
         } else if (option == "--identification") {
             options.identification = Utf16(*text);
-        } else if (option == "--secretkey") {
-            options.secretKey = Utf16(*text);
+        } else if (option == "--secretkey-file") {
+            try {
+                options.secretKey = Utf16(cv::krn::osdep::ReadSecretFile(std::string(*text)));
+            } catch (const cv::krn::exception::Exception &refused) {
+                error = refused.what();
+                return std::nullopt;
+            }
         } else if (option == "--keytab") {
             options.keytab = std::string(*text);
         } else if (option == "--principal") {
@@ -122,7 +133,7 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::stri
         }
     }
     if (options.identification.empty() != options.secretKey.empty()) {
-        error = "--identification and --secretkey go together";
+        error = "--identification and --secretkey-file go together";
         return std::nullopt;
     }
     if (options.keytab.empty() != options.principal.empty()) {
@@ -130,6 +141,33 @@ std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::stri
         return std::nullopt;
     }
     return options;
+}
+
+std::string ServerUsage()
+{
+    return "usage: Sorvik [--portname NAME] [--version MAJOR.MINOR.PATCH]\n"
+           "              [--identification TEXT --secretkey-file FILE]\n"
+           "              [--keytab FILE --principal NAME] [--require-authentication]\n"
+           "              [--store DIR] [--apply-delay-ms N] [--idle-seconds N]\n"
+           "              [--client-target NAME] [--skip-mutual-authentication]\n"
+           "The reference search and indexing server. Without --portname it is the default local\n"
+           "server of this user; with it, the server instance NAME (letters matter: P1 is not p1).\n"
+           "  --portname NAME          serve the instance NAME and the Sorvik named like it\n"
+           "  --version M.m.p          the protocol version to speak (default 18.0.0)\n"
+           "  --identification TEXT    clients must identify as TEXT with a proof made with the key\n"
+           "  --secretkey-file FILE    read that key from FILE (a file of this user that others cannot\n"
+           "                           read, mode 0600), or from standard input with FILE \"-\"\n"
+           "  --keytab FILE --principal NAME  Kerberos log-on with the keytab's key\n"
+           "  --require-authentication ask for a log-on even without a keytab (SID log-ons only)\n"
+           "  --store DIR              the folder of the configuration stores\n"
+           "  --apply-delay-ms N       take N ms longer to take up each commit (0 to 86400000)\n"
+           "  --idle-seconds N         wait N s (0 to 9999) without changes before indexing, instead\n"
+           "                           of the configured idle time\n"
+           "  --client-target NAME, --skip-mutual-authentication   for tests of the client\n"
+           "It ends cleanly on SIGTERM or SIGINT. Exit status: 0 ended cleanly (or --help), 1 could not\n"
+           "serve (the reason is on standard error), 2 a bad command line.\n"
+           "Environment: CORVANE_REGISTRY, CORVANE_SORVIK_STORE, CORVANE_RUNTIME_DIR, CORVANE_MUTEX_DIR;\n"
+           "CORVANE_QT_DEBUG=1 shows Qt's own warnings. See reference/server/README.md.\n";
 }
 
 } // namespace sorvik::server

@@ -7,19 +7,18 @@
 
 namespace sorvik::server {
 
-// The reference server's command line:
-//   Sorvik [--portname NAME] [--version MAJOR.MINOR.PATCH]
-//          [--identification TEXT --secretkey KEY]
-//          [--keytab FILE --principal NAME] [--require-authentication]
-//          [--client-target NAME] [--skip-mutual-authentication]
-//          [--store DIR] [--apply-delay-ms N] [--idle-seconds N]
+// The reference server's command line (ServerUsage() shows it).
 struct ServerOptions
 {
+    // --help: print the usage and do nothing else.
+    bool help = false;
     // Empty: the default local server, which also holds the global mutex.
     std::u16string portName;
     std::uint32_t version = 0x4800000; // 18.0.0
     // When set, permission requests must carry this identification and a
-    // valid client proof made with the key.
+    // valid client proof made with the key. The key comes from a file only
+    // its owner may read, or from standard input (--secretkey-file -), never
+    // from the command line.
     std::u16string identification;
     std::u16string secretKey;
     // Kerberos log-on: the keytab and the principal clients are to target.
@@ -46,8 +45,12 @@ struct ServerOptions
     bool ChecksClientProof() const { return !identification.empty(); }
 };
 
-// The options, or nothing with a message in error.
+// The options, or nothing with a message in error. Reads the secret key
+// file, which must be a plain file of this user that others cannot read.
 std::optional<ServerOptions> ParseServerOptions(int argc, char **argv, std::string &error);
+
+// What --help prints.
+std::string ServerUsage();
 
 // "MAJOR.MINOR.PATCH" within the packed version's fields.
 std::optional<std::uint32_t> ParsePackedVersion(std::string_view text);

@@ -4,6 +4,7 @@
 // check, import and export, and the wait window that follows the server.
 
 #include "configdialog/rovoconfigdlg.h"
+#include "entry/errors/lasterror.h"
 #include "resources/resourceids.h"
 #include "resources/strings.h"
 #include "scriptedprompts.h"
@@ -16,6 +17,7 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -286,6 +288,15 @@ TEST_F(PropertiesFrame, ErrorModeWhenTheConfigurationCannotBeRead)
     EXPECT_FALSE(m_dialog->Tabs().isVisible());
     EXPECT_TRUE(GetControl<QWidget>(m_dialog.get(), resources::IDC_CONFIG_ERROR_TEXT).isVisible());
     EXPECT_TRUE(GetControl<QWidget>(m_dialog.get(), resources::IDC_CONFIG_ERROR_ICON).isVisible());
+    const auto &cause = GetControl<QLabel>(m_dialog.get(), resources::IDC_CONFIG_ERROR_CAUSE);
+    EXPECT_TRUE(cause.isVisible());
+    EXPECT_EQ(cause.text(), QStringLiteral("The Sorvik store %1: file is not a database (PRAGMA application_id)")
+                                .arg(QString::fromStdString(store.string())));
+    EXPECT_GT(cause.geometry().top(),
+              GetControl<QWidget>(m_dialog.get(), resources::IDC_CONFIG_ERROR_TEXT).geometry().bottom())
+        << "under the error text";
+    EXPECT_EQ(cv::vek::LastFailure().kind, cv::vek::FailureKind::ErrorMode);
+    EXPECT_EQ(cv::vek::LastFailure().code, cv::rovo::status::StoreCorrupt);
     EXPECT_FALSE(GetControl<QWidget>(m_dialog.get(), resources::IDC_IMPORT).isVisible());
     EXPECT_FALSE(GetControl<QWidget>(m_dialog.get(), resources::IDC_EXPORT).isVisible());
 
@@ -309,6 +320,8 @@ TEST_F(PropertiesFrame, APageThatCannotLoadShowsTheErrorPanel)
     m_pages.behaviours[PageSlot::Parselets].loads = pages::kLoadFailed;
     Open(0);
     EXPECT_TRUE(m_dialog->IsErrorMode());
+    EXPECT_FALSE(GetControl<QLabel>(m_dialog.get(), resources::IDC_CONFIG_ERROR_CAUSE).text().isEmpty())
+        << "a reason, even when no library gave one";
 }
 
 TEST_F(PropertiesFrame, HelpFollowsTheCurrentPage)

@@ -201,8 +201,11 @@ TEST_F(ConnectionErrors, AMissingLibrary)
 {
     const auto [code, message] = Attempt(dir.path().string());
     EXPECT_EQ(code, "65");
-    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to load Comm library!"))))
+    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to load Comm library! .*"))))
         << message;
+    EXPECT_NE(message.find(dir.path().string() + "/librovoCommVelosCompatWrapper.so: cannot open shared object file"),
+              std::string::npos)
+        << "the file and why: " << message;
 }
 
 TEST_F(ConnectionErrors, ALibraryWithoutTheExport)
@@ -219,7 +222,9 @@ TEST_F(ConnectionErrors, NobodyListening)
     const auto start = std::chrono::steady_clock::now();
     const auto [code, message] = Attempt(SORVIK_COMM_LIBRARY_DIR, "Nobody");
     EXPECT_EQ(code, "65");
-    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket!"))))
+    EXPECT_TRUE(
+        std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket! there is no "
+                                                            "socket \".*/Nobody.sock\": no server serves it"))))
         << message;
     // A local server gets the connect window to come up before the attempt fails.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));

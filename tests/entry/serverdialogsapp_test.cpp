@@ -1,8 +1,12 @@
 #include "entry/serverdialogsapp.h"
 
+#include "support/scopedenv.h"
+#include "support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace cv::vek::rovo {
 namespace {
@@ -10,6 +14,10 @@ namespace {
 TEST(ServerDialogsApp, OwnsAnApplicationOnlyWhenTheHostHasNone)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's runtime files go to the user's runtime folder, not to a folder of Qt's own in /tmp.
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv tmp("TMPDIR", dir.path().string()), session("XDG_RUNTIME_DIR", std::nullopt),
+        runtime("CORVANE_RUNTIME_DIR", dir.file("run").string());
     CServerDialogsApp app;
     app.InitInstance();
     EXPECT_EQ(app.RegistryKey(), u"Corvane\\Common\\ROVO");
@@ -17,6 +25,8 @@ TEST(ServerDialogsApp, OwnsAnApplicationOnlyWhenTheHostHasNone)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(app.EnsureApplication(), own);
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Sorvik Configuration"));
+    EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), dir.file("run").string());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("runtime-root")));
     app.ExitInstance();
     EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the module's own application ends with the module";
 

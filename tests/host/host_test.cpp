@@ -114,8 +114,25 @@ TEST_F(Host, InitAndCleanupBalanceTheLibraryLoads)
     EXPECT_FALSE(IsLoaded("librovoApi.so"));
 }
 
-TEST_F(Host, ModuleExceptionsArriveAsTheSharedExceptionType)
+struct LastError
 {
+    std::int32_t kind = -1;
+    std::int32_t code = 1;
+    std::u16string text;
+};
+
+TEST_F(Host, ModuleExceptionsArriveAsTheSharedExceptionTypeWithTheirReasonBeside)
+{
+    const auto lastError = Export<PFN_sorvikGetLastErrorText>("sorvikGetLastErrorText");
+    const auto last = [&] {
+        LastError error;
+        std::uint32_t length = 0;
+        error.kind = lastError(nullptr, 0, &length, &error.code);
+        error.text.resize(length + 1);
+        lastError(error.text.data(), length + 1, nullptr, nullptr);
+        error.text.resize(length);
+        return error;
+    };
     std::int32_t status = 0;
     IServerDialogs *local = Create(u"", &status);
     IServerDialogs *broken = Create(u"<Name>unclosed", &status);
@@ -126,13 +143,35 @@ TEST_F(Host, ModuleExceptionsArriveAsTheSharedExceptionType)
     } catch (const cv::vek::Exception &e) {
         EXPECT_EQ(e.Code(), -1006) << "without Init there is no data-store library";
     }
+    LastError error = last();
+    EXPECT_EQ(error.kind, kSorvikFailed);
+    EXPECT_EQ(error.code, -1006);
+    EXPECT_EQ(error.text, u"the data-store library is not loaded: the host has not called Init");
     Init();
     try {
         broken->EditSearchArea(path, 0);
         ADD_FAILURE() << "no exception";
     } catch (const cv::vek::Exception &e) {
         EXPECT_EQ(e.Code(), -21005) << "the library's status, unchanged";
+        EXPECT_TRUE(e.Message().empty()) << "the exception itself stays as it was";
     }
+    error = last();
+    EXPECT_EQ(error.code, -21005);
+    EXPECT_NE(error.text.find(u"<Name> has no end tag"), std::u16string::npos)
+        << std::string(error.text.begin(), error.text.end());
+
+    char16_t cut[5] = {u'x', u'x', u'x', u'x', u'x'};
+    std::uint32_t length = 0;
+    EXPECT_EQ(lastError(cut, 4, &length, nullptr), kSorvikFailed);
+    EXPECT_EQ(std::u16string(cut), error.text.substr(0, 3)) << "cut to the buffer, with its terminator";
+    EXPECT_EQ(cut[4], u'x');
+    EXPECT_EQ(length, error.text.size());
+
+    EXPECT_EQ(local->RemoveSearchArea(path), 3) << "not a search area";
+    error = last();
+    EXPECT_EQ(error.kind, kSorvikNoFailure) << "every operation starts with a clean record";
+    EXPECT_EQ(error.code, 0);
+    EXPECT_TRUE(error.text.empty());
     Cleanup();
     broken->Release();
     local->Release();

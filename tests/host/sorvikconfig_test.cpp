@@ -2,11 +2,11 @@
 // libraries: the store is seeded and read back here, the program answers
 // its modal windows through --answers.
 
+#include "hostrun.h"
 #include "tests/reference/rovofixture.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -15,38 +15,9 @@
 
 namespace {
 
+using hosttest::HostRun;
+using hosttest::RunHost;
 using reftest::RovoTest;
-
-struct HostRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-HostRun RunHost(const QStringList &arguments)
-{
-    QProcess process;
-    // The program draws text; a sanitizer build must not count fontconfig's cache as a leak.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       environment.value(QStringLiteral("LSAN_OPTIONS")) +
-                           QStringLiteral(":suppressions=" SORVIK_LSAN_SUPPRESSIONS));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SORVIK_CONFIG), arguments);
-    HostRun run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "sorvik-config did not finish: " << arguments.join(u' ').toStdString();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 class HostProgram : public RovoTest
 {
@@ -108,8 +79,9 @@ TEST_F(HostProgram, DecliningAndFailuresAreReported)
     EXPECT_TRUE(run.err.contains(QStringLiteral("error -21005"))) << run.err.toStdString();
 
     run = RunHost({QStringLiteral("edit-area"), QStringLiteral("/not/an/area")});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.out, QStringLiteral("result: 3\n"));
+    EXPECT_EQ(run.err, QStringLiteral("sorvik-config: \"/not/an/area\" is not a search area\n"));
 
     run = RunHost({QStringLiteral("--answers"), QStringLiteral("maybe"), QStringLiteral("remove"), QStringLiteral("/x")});
     EXPECT_EQ(run.exitCode, 2);

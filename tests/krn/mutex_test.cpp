@@ -1,3 +1,4 @@
+#include "krn/osdep/configpaths.h"
 #include "krn/osdep/mutex.h"
 #include "krn/osdep/posixerror.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cv::krn::osdep {
@@ -123,38 +125,141 @@ TEST_F(KrnMutex, NamesStayInsideTheFolder)
     EXPECT_FALSE(std::filesystem::exists(m_root.file("escape.lock")));
 }
 
-TEST_F(KrnMutex, EveryoneMayOpenTheFolderAndFiles)
+TEST_F(KrnMutex, TheFolderAndItsFilesAreThisUsersAlone)
 {
-    const mode_t previous = ::umask(077);
+    const mode_t previous = ::umask(0);
     {
-        Mutex mutex(u"shared");
+        Mutex mutex(u"private");
     }
     ::umask(previous);
     struct stat status = {};
     ASSERT_EQ(::stat(m_dir.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 01777u);
-    ASSERT_EQ(::stat(Mutex::LockFilePath(u"shared").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0666u);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(Mutex::LockFilePath(u"private").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(KrnMutex, ByDefaultEachUserHasAFolderBesideTheRuntimeFolder)
+{
+    testsupport::ScopedEnv unset("CORVANE_MUTEX_DIR", std::nullopt);
+    testsupport::ScopedEnv runtime("CORVANE_RUNTIME_DIR", m_root.file("run/").string());
+    EXPECT_EQ(MutexDirectory(), m_root.file("run-mutex"));
+    testsupport::ScopedEnv noRuntime("CORVANE_RUNTIME_DIR", std::nullopt);
+    testsupport::ScopedEnv session("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(MutexDirectory(), "/tmp/corvane-run-" + std::to_string(::geteuid()) + "-mutex");
+}
+
+// What a refusal says: the path, and for another owner the owner and mode.
+std::string Refusal(std::u16string_view name)
+{
+    try {
+        Mutex mutex(name);
+    } catch (const OSException &error) {
+        EXPECT_EQ(error.ErrorNumber(), unsigned(EACCES)) << error.what();
+        return error.what();
+    }
+    ADD_FAILURE() << "not refused";
+    return {};
 }
 
 TEST_F(KrnMutex, RefusesWhatIsNotAPlainFile)
 {
     std::filesystem::create_directories(m_dir);
+    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::ofstream(m_root.file("target")) << "keep";
     std::filesystem::create_symlink(m_root.file("target"), Mutex::LockFilePath(u"link"));
     std::filesystem::create_directory(Mutex::LockFilePath(u"folder"));
-    EXPECT_THROW(Mutex(u"link"), PosixError);
-    EXPECT_THROW(Mutex(u"folder"), PosixError);
+    EXPECT_EQ(Refusal(u"link"), "the lock file \"" + Mutex::LockFilePath(u"link").string() + "\" is a symbolic link");
+    EXPECT_EQ(Refusal(u"folder"),
+              "the lock file \"" + Mutex::LockFilePath(u"folder").string() + "\" is not a plain file");
 
     testsupport::ScopedEnv env("CORVANE_MUTEX_DIR", m_root.file("missing/parent").string());
     try {
         Mutex mutex(u"x");
         FAIL() << "created a mutex below a missing folder";
-    } catch (const PosixError &error) {
-        EXPECT_EQ(error.Code(), 7u);
+    } catch (const OSException &error) {
+        EXPECT_EQ(error.ErrorNumber(), unsigned(ENOENT));
+        EXPECT_EQ(error.what(), "\"" + m_root.file("missing/parent").string() + "\": No such file or directory");
         EXPECT_EQ(error.SourceFile(), "Mutex");
         EXPECT_NE(error.SourceLine(), 0u);
     }
+}
+
+TEST_F(KrnMutex, AFolderThatOthersMayChangeIsRefused)
+{
+    std::filesystem::create_directories(m_dir);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+    const std::string reason = Refusal(u"x");
+    EXPECT_EQ(reason.rfind("the mutex folder \"" + m_dir.string() + "\" may be changed by other users", 0), 0u)
+        << reason;
+    EXPECT_NE(reason.find("mode 0777"), std::string::npos) << reason;
+    EXPECT_FALSE(std::filesystem::exists(Mutex::LockFilePath(u"x")));
+}
+
+constexpr uid_t kNobody = 65534;
+
+TEST_F(KrnMutex, AFolderOrLockFileOfAnotherUserIsRefusedByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    std::filesystem::create_directories(m_dir);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(m_dir.c_str(), kNobody, kNobody), 0);
+    std::string reason = Refusal(u"x");
+    EXPECT_EQ(reason, "the mutex folder \"" + m_dir.string() +
+                          "\" belongs to user 65534 (mode 0700), not to this user (0) or root");
+
+    // A sticky folder open to all, as /tmp: there only the lock files of others are refused.
+    ASSERT_EQ(::chown(m_dir.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 01777), 0);
+    {
+        std::ofstream(Mutex::LockFilePath(u"planted"));
+    }
+    ASSERT_EQ(::chown(Mutex::LockFilePath(u"planted").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(Mutex::LockFilePath(u"planted").c_str(), 0644), 0);
+    reason = Refusal(u"planted");
+    EXPECT_EQ(reason, "the lock file \"" + Mutex::LockFilePath(u"planted").string() +
+                          "\" belongs to user 65534 (mode 0644), not to this user (0) or root");
+    Mutex own(u"own");
+    EXPECT_TRUE(own.TryAcquire());
+}
+
+TEST_F(KrnMutex, AnotherUserCannotUseThisUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can act as a second user";
+    Mutex mine(u"instance");
+    ASSERT_TRUE(mine.TryAcquire());
+    // As the second user, in a child of its own.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said = "opened";
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            said = "setuid failed";
+        } else {
+            try {
+                Mutex theirs(u"instance");
+            } catch (const std::exception &error) {
+                said = error.what();
+            }
+        }
+        [[maybe_unused]] const ssize_t written = ::write(channel[1], said.data(), said.size());
+        std::_Exit(0);
+    }
+    ::close(channel[1]);
+    std::string heard;
+    char piece[256];
+    for (ssize_t got; (got = ::read(channel[0], piece, sizeof piece)) > 0;)
+        heard.append(piece, std::size_t(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_NE(heard, "opened");
+    EXPECT_NE(heard.find(m_dir.string()), std::string::npos) << heard;
 }
 
 } // namespace

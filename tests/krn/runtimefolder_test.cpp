@@ -50,7 +50,8 @@ TEST(TrustedFolder, IsCreatedForThisUserAloneAndCheckedWhenThere)
 
     // Writable by others is fine only where the sticky bit keeps what is there.
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    EXPECT_NE(EnsureTrustedFolder(folder).find("may be changed by other users"), std::string::npos);
+    EXPECT_EQ(EnsureTrustedFolder(folder), "\"" + folder.string() + "\" may be changed by other users (owner " +
+                                               std::to_string(::geteuid()) + ", mode 0777)");
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
     EXPECT_EQ(UntrustedReason(folder), "");
 
@@ -71,7 +72,7 @@ TEST(TrustedFolder, AFolderOfAnotherUserIsRefusedByName)
     ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
     const std::string reason = EnsureTrustedFolder(folder);
     EXPECT_NE(reason.find(folder.string()), std::string::npos) << reason;
-    EXPECT_NE(reason.find("belongs to user 65534"), std::string::npos) << reason;
+    EXPECT_EQ(reason, "\"" + folder.string() + "\" belongs to user 65534 (mode 0755), not to this user (0) or root");
 }
 
 } // namespace

@@ -103,9 +103,10 @@ std::string ReadAll(const std::string &path, std::chrono::milliseconds within, R
 {
     std::vector<char> buffer;
     std::string bytes;
-    outcome = ReadWithDeadline(path, Clock::now() + within, interruption, buffer,
-                               [&](std::string_view piece) { bytes.append(piece); })
-                  .outcome;
+    outcome = ReadWithDeadline(path, Clock::now() + within, interruption, buffer, [&](std::string_view piece) {
+                  bytes.append(piece);
+                  return true;
+              }).outcome;
     return bytes;
 }
 

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,53 @@ TEST_F(IndexingProcessTest, AGarbageFileCountsAsFailedUntilItsResetAndIsTriedAga
     WaitUntilIndexed();
     EXPECT_EQ(Failures(), 0) << "mended";
     EXPECT_EQ(Counts(), (ElementCounts{2, 2, 3}));
+}
+
+// The passes the server reported on its standard output, in order.
+std::vector<std::string> PassLines(const std::filesystem::path &output)
+{
+    std::ifstream in(output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("indexed: ", 0) == 0)
+            lines.push_back(line.substr(0, line.find(" failed,") + 8));
+    }
+    return lines;
+}
+
+TEST_F(IndexingProcessTest, AFailedFileIsReadOnceAndAgainOnlyOnceItHasChanged)
+{
+    Write("a.csv", CsvText({}, {"x"}));
+    Write("garbage.csv", "a,b\n1,2,3\n");
+    IndexData();
+    // Passes only when asked for, so that each one can be told apart.
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
+    });
+    auto server = StartIndexing();
+    std::size_t passes = 1;
+    const auto nextPass = [&] {
+        Configure([](cv::rovo::IConfigurationEditor *editor) {
+            OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
+        });
+        WaitUntilIndexed();
+        ++passes;
+        EXPECT_TRUE(WaitFor([&] { return PassLines(m_dir.file("server.out")).size() >= passes; }));
+        const auto lines = PassLines(m_dir.file("server.out"));
+        return lines.size() >= passes ? lines[passes - 1] : std::string("no pass");
+    };
+    ASSERT_EQ(PassLines(m_dir.file("server.out")).front(),
+              "indexed: 2 files, 2 read, 1 indexed, 0 timed out, 1 failed,");
+
+    Write("b.csv", CsvText({}, {"y"}));
+    EXPECT_EQ(nextPass(), "indexed: 3 files, 1 read, 1 indexed, 0 timed out, 0 failed,") << "the good file alone";
+    EXPECT_EQ(nextPass(), "indexed: 3 files, 0 read, 0 indexed, 0 timed out, 0 failed,");
+    EXPECT_EQ(Failures(), 1);
+
+    Write("garbage.csv", "a,b\n1,2,3,4\n");
+    EXPECT_EQ(nextPass(), "indexed: 3 files, 1 read, 0 indexed, 0 timed out, 1 failed,") << "changed, read again";
+    EXPECT_EQ(Failures(), 1);
+    EXPECT_EQ(nextPass(), "indexed: 3 files, 0 read, 0 indexed, 0 timed out, 0 failed,");
 }
 
 TEST_F(IndexingProcessTest, MalformedFilesOfEveryKindNeverStopTheServer)

@@ -158,9 +158,20 @@ TEST_F(ServerTest, OlderServersAreSpokenToInTheirVersion)
     }
 }
 
+// A key file only its owner may read, as the server wants it.
+std::string KeyFile(const std::filesystem::path &file, const std::string &key)
+{
+    std::ofstream(file) << key << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    return file.string();
+}
+
 TEST_F(ServerTest, ClientProofIsChecked)
 {
-    auto server = Start({"--portname", "Id", "--identification", "tool", "--secretkey", "s3cret"}, "Id");
+    auto server = Start(
+        {"--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile(m_dir.file("key"), "s3cret")},
+        "Id");
     AccessRef right{CreateDirectStoreAccessWithIdentification(u"Id", 0, u"tool", u"s3cret")};
     EXPECT_EQ(right->GetElementCount(8), 0u);
     AccessRef wrong{CreateDirectStoreAccessWithIdentification(u"Id", 0, u"tool", u"guess")};
@@ -266,18 +277,18 @@ TEST_F(ServerTest, StatsCommandPrintsEveryStatisticAndWaitsForTheEnd)
 
     testsupport::SorvikProcess stats(SORVIK_HOST, {"stats", "--portname", "S"}, m_dir.file("stats.out"));
     EXPECT_EQ(stats.Wait(std::chrono::seconds(30)), 0);
-    EXPECT_EQ(FileText(m_dir.file("stats.out")), "GetUserCount(0): 1\n"
-                                                 "GetElementCount(8): 120\n"
-                                                 "GetElementCount(16): 0\n"
-                                                 "GetElementCount(32): 0\n"
-                                                 "GetDiskIsFullCrawlStop: false\n"
-                                                 "GetFileviewsTimeouted: 3\n"
-                                                 "GetFileviewsTimeoutedPerPlugIn: 1\n"
-                                                 "GetFileviewsTimeoutedPerPlugIn(CSV): 3\n");
+    EXPECT_EQ(FileText(m_dir.file("stats.out")), "users logged on: 1 (GetUserCount 0)\n"
+                                                 "files: 120 (GetElementCount 8)\n"
+                                                 "channel groups: 0 (GetElementCount 16)\n"
+                                                 "channels: 0 (GetElementCount 32)\n"
+                                                 "indexing stopped, disk full: no (GetDiskIsFullCrawlStop)\n"
+                                                 "files timed out: 3 (GetFileviewsTimeouted)\n"
+                                                 "Parselets with files timed out: 1 (GetFileviewsTimeoutedPerPlugIn)\n"
+                                                 "files timed out for CSV: 3 (GetFileviewsTimeoutedPerPlugIn CSV)\n");
 
     testsupport::SorvikProcess waiting(SORVIK_HOST, {"stats", "--portname", "S", "--wait"}, m_dir.file("wait.out"));
     ASSERT_TRUE(testsupport::PollUntil(
-        [&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn(CSV)") != std::string::npos; },
+        [&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn CSV") != std::string::npos; },
         std::chrono::seconds(30)));
     EXPECT_EQ(waiting.Wait(std::chrono::milliseconds(300)), -1) << "it waits while the server runs";
 }
@@ -342,7 +353,7 @@ TEST_F(ServerTest, AClientsOutputEndsWithTheClientWhileTheServerItStartedRuns)
 
     EXPECT_TRUE(ended) << "the output of the client stayed open";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    EXPECT_NE(text.find("GetUserCount(0): 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("users logged on: 1 (GetUserCount 0)\n"), std::string::npos) << text;
     EXPECT_TRUE(MutexHeld(kGlobalServerMutexName)) << "the server the client started still runs";
 
     // Its output went to a log of its own, for its owner's eyes only.
@@ -368,7 +379,8 @@ TEST_F(ServerTest, TheSecretKeyAppearsInNoLogLineAndNoErrorText)
 {
     const std::string secret = "Zq7-secret-Key-4711";
     auto server =
-        Start({"--portname", "Id", "--identification", "tool", "--secretkey", secret}, "Id", m_dir.file("server.out"));
+        Start({"--portname", "Id", "--identification", "tool", "--secretkey-file", KeyFile(m_dir.file("key"), secret)},
+              "Id", m_dir.file("server.out"));
     const auto logFile = m_dir.file("client.log");
     std::vector<std::string> errors;
     const auto exchange = [&](const std::string &key) {

@@ -1,5 +1,6 @@
 #include "uitest.h"
 
+#include "krn/osdep/qtmessages.h"
 #include "sharedsource/dialogtemplate.h"
 
 #include <QDialog>
@@ -22,6 +23,7 @@ QApplication &Application()
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         return *app;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    cv::krn::osdep::GiveQtARuntimeFolder();
     static int argc = 1;
     static char name[] = "uitest";
     static char *argv[] = {name, nullptr};
