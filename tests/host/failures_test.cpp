@@ -273,4 +273,30 @@ TEST_F(HostFailures, AStoreTheUserMayOnlyReadIsShownButNotChanged)
                   .arg(shared));
 }
 
+// The migration of an older store writes; a user who may only read it is
+// told so instead of a failed write.
+TEST_F(HostFailures, AnOlderStoreTheUserMayOnlyReadIsRefusedWithTheReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the program as a second user";
+    ASSERT_EQ(::chmod(m_folder.path().c_str(), 0755), 0);
+    const QString shared = Folder("shared");
+    ASSERT_EQ(::chmod(File("shared").c_str(), 0755), 0);
+    std::filesystem::copy_file(ROVO_STORE_V1, File("shared/local.sorvikdb"));
+    ASSERT_EQ(::chmod(File("shared/local.sorvikdb").c_str(), 0644), 0);
+    const QString theirs = Folder("theirs");
+    ASSERT_EQ(::chown(File("theirs").c_str(), kNobody, kNobody), 0);
+    const QProcessEnvironment environment = Environment({{"CORVANE_SORVIK_STORE", shared},
+                                                         {"CORVANE_RUNTIME_DIR", theirs + QStringLiteral("/run")},
+                                                         {"CORVANE_MUTEX_DIR", theirs + QStringLiteral("/mutex")},
+                                                         {"HOME", theirs}});
+    const HostRun run = RunHost({"--answers", "ok", "properties"}, environment, {}, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(99);
+    });
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("has version 1 and may only be read by this user")))
+        << run.err.toStdString();
+}
+
 } // namespace
