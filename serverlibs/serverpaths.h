@@ -29,3 +29,16 @@ std::u16string_view LastComponent(std::u16string_view path);
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative, char16_t separator);
 
 } // namespace cv::vek::rovo::serverlibs
+
+class QString;
+
+namespace cv::vek::rovo::serverlibs {
+
+// The same rules for the paths the dialogs hold as QString.
+char16_t SeparatorOf(const QString &path);
+QString WithoutTrailingSeparator(const QString &path);
+QString WithoutLeadingSeparator(const QString &path);
+bool IsFolderPrefix(const QString &outer, const QString &inner);
+QString JoinPath(const QString &folder, const QString &relative, char16_t separator);
+
+} // namespace cv::vek::rovo::serverlibs

@@ -4,8 +4,8 @@
 // check, import and export, and the wait window that follows the server.
 
 #include "configdialog/rovoconfigdlg.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/sorvikproperties.h"
 #include "scriptedprompts.h"
 #include "serverlibs/opensorvik.h"
 #include "sharedsource/opendialoglist.h"

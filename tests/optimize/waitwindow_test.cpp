@@ -3,8 +3,8 @@
 // a pause between tries, closing by itself, by the user and by the module.
 
 #include "optimize/optimizecustompropswaitdlg.h"
+#include "resources/templates/wait.h"
 #include "sharedsource/animation.h"
-#include "resources/resourceids.h"
 #include "support/fakeindexmanager.h"
 #include "uitest.h"
 

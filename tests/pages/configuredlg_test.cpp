@@ -3,8 +3,9 @@
 
 #include "pages/addsearchareadlg.h"
 #include "pages/searchareamodel.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/addsearcharea.h"
+#include "resources/templates/searchareas.h"
 #include "searchareasfixture.h"
 #include "sharedsource/toolbar.h"
 #include "sorvik/wstringqt.h"

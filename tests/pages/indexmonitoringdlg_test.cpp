@@ -1,8 +1,8 @@
 // The triggers dialog with real widgets.
 
 #include "pages/indexmonitoringdlg.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/indexmonitoring.h"
 #include "uitest.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "searchareasfixture.h"
 
-#include "resources/resourceids.h"
+#include "resources/templates/searchareas.h"
 #include "serverlibs/searchareas.h"
 #include "sharedsource/basedlg.h"
 #include "sharedsource/tabctrl.h"
