@@ -87,12 +87,12 @@ CConMenuCTreeCtrl &CConfigureDlg::Tree() const
 
 bool CConfigureDlg::OnInitDialog()
 {
+    // Icons and toolbar first: the load at initialisation shows the search
+    // areas with their icons and sets the toolbar's buttons.
     const QPixmap areaImage = sharedsource::LoadImage(QStringLiteral("searcharea"), logicalDpiY());
     m_searchAreaIcon = QIcon(areaImage);
     m_excludedFolderIcon = QIcon(sharedsource::LoadImage(QStringLiteral("excludedfolder"), logicalDpiY()));
     Tree().setIconSize(areaImage.size());
-
-    CPropertyPage::OnInitDialog();
 
     using namespace resources;
     m_toolBar = new sharedsource::ToToolBar(QStringLiteral("searchareastoolbar"),
@@ -106,7 +106,8 @@ bool CConfigureDlg::OnInitDialog()
     PlaceToolBar(*m_toolBar, IDC_SEARCH_AREAS_TOOLBAR, sharedsource::ToolBarPlacement::RightAligned);
     m_toolBar->show();
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CConfigureDlg::UpdateToolBar);
-    UpdateToolBar();
+
+    CPropertyPage::OnInitDialog();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,6 +40,18 @@ TEST(ServerPaths, SeparatorRules)
     EXPECT_EQ(WithoutTrailingSeparator(u"/data//"), u"/data/");
     EXPECT_EQ(WithoutTrailingSeparator(u"/"), u"/");
     EXPECT_EQ(LastComponent(u"C:/mixed\\last\\"), u"last");
+}
+
+TEST(ServerPaths, TheSameRulesForQString)
+{
+    EXPECT_EQ(WithoutTrailingSeparator(QStringLiteral("/data//")), QStringLiteral("/data/"));
+    EXPECT_EQ(WithoutTrailingSeparator(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(WithoutLeadingSeparator(QStringLiteral("\\a\\b")), QStringLiteral("a\\b"));
+    EXPECT_TRUE(IsFolderPrefix(QStringLiteral("d:\\data"), QStringLiteral("D:\\DATA\\a")));
+    EXPECT_FALSE(IsFolderPrefix(QStringLiteral("/data"), QStringLiteral("/database")));
+    EXPECT_EQ(SeparatorOf(QStringLiteral("C:\\x/y")), u'\\');
+    EXPECT_EQ(JoinPath(QStringLiteral("/data/"), QStringLiteral("/a/b"), u'/'), QStringLiteral("/data/a/b"));
+    EXPECT_EQ(JoinPath(QString(), QStringLiteral("a"), u'/'), QStringLiteral("a"));
 }
 
 } // namespace
