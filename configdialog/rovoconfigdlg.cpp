@@ -144,9 +144,12 @@ void CROVOConfigDlg::EnterErrorMode(const QString &cause)
 {
     using namespace resources;
     m_errorMode = true;
-    sharedsource::ShowErrorPanel(
-        *this, {IDC_CONFIG_ERROR_TEXT, IDC_CONFIG_ERROR_CAUSE, IDC_CONFIG_ERROR_ICON, {IDC_PROPERTY_TABS, IDC_IMPORT, IDC_EXPORT}},
-        cause);
+    sharedsource::ShowErrorPanel(*this,
+                                 {IDC_CONFIG_ERROR_TEXT,
+                                  IDC_CONFIG_ERROR_CAUSE,
+                                  IDC_CONFIG_ERROR_ICON,
+                                  {IDC_PROPERTY_TABS, IDC_IMPORT, IDC_EXPORT}},
+                                 cause);
 }
 
 std::u16string CROVOConfigDlg::HelpTopicOf(PageSlot slot)

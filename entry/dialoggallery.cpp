@@ -179,9 +179,9 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
                  MessageButtons::OkCancel});
     gallery.Box(QStringLiteral("box-name-exists.png"),
                 resources::InputError(resources::FormatString(Str::NameExists, QStringLiteral("Projects"))));
-    gallery.Box(QStringLiteral("box-exclude-folder.png"),
-                resources::WarningQuestion(
-                    resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp"))));
+    gallery.Box(
+        QStringLiteral("box-exclude-folder.png"),
+        resources::WarningQuestion(resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp"))));
     gallery.Box(QStringLiteral("box-remove-search-area.png"),
                 resources::WarningQuestion(resources::FormatString(Str::RemoveSearchAreaQuestion, path)));
     return gallery.Written();

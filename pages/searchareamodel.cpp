@@ -30,8 +30,9 @@ bool Less(QStringView a, QStringView b)
 template <typename Entries>
 auto LowerBound(Entries &entries, QStringView relative)
 {
-    return std::lower_bound(entries.begin(), entries.end(), relative,
-                            [](const ExclusionMap::Entry &entry, QStringView key) { return Less(entry.relative, key); });
+    return std::lower_bound(
+        entries.begin(), entries.end(), relative,
+        [](const ExclusionMap::Entry &entry, QStringView key) { return Less(entry.relative, key); });
 }
 
 } // namespace
@@ -137,8 +138,7 @@ std::vector<AbsorbedArea> AbsorbedBy(const SearchAreaList &areas, const QString 
             continue;
         AbsorbedArea &gone = absorbed.emplace_back(AbsorbedArea{i, {}});
         for (const ExclusionMap::Entry &entry : area.excluded) {
-            const QString relative =
-                serverlibs::JoinPath(below, RelativeName(entry.absolute, area.path), separator);
+            const QString relative = serverlibs::JoinPath(below, RelativeName(entry.absolute, area.path), separator);
             gone.moved.push_back({relative, serverlibs::JoinPath(path, relative, separator)});
         }
     }

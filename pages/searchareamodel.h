@@ -86,7 +86,7 @@ QString PlaceBelow(const SearchAreaRecord &area, const QString &path, const QStr
 // stay where they are, now excluded from the new search area.
 struct AbsorbedArea
 {
-    std::size_t index; // in the list the new search area was compared with
+    std::size_t index;                      // in the list the new search area was compared with
     std::vector<ExclusionMap::Entry> moved; // path below the new search area, absolute path
 };
 

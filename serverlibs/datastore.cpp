@@ -21,9 +21,8 @@ krn::RefPtr<cv::vekex::IContainer> StringContainer(std::span<const krn::WString>
     krn::RefPtr<cv::vekex::IContainer> container = vekex.CreateContainer();
     if (!container)
         RaiseError(u"out of memory", errors::OutOfMemory, u"", __LINE__);
-    CallWithStatus([&](std::int32_t *status) {
-        container->AssignFromArray(texts.data(), std::uint32_t(texts.size()), status);
-    });
+    CallWithStatus(
+        [&](std::int32_t *status) { container->AssignFromArray(texts.data(), std::uint32_t(texts.size()), status); });
     return container;
 }
 

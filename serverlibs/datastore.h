@@ -21,7 +21,6 @@ krn::RefPtr<cv::vekex::IConfiguration> DataStoreConfiguration(VekexLibrary &veke
 
 // A new container holding exactly texts, in their order. Raises
 // cv::vek::Exception, also -800 when the library hands out no container.
-krn::RefPtr<cv::vekex::IContainer> StringContainer(std::span<const krn::WString> texts,
-                                                   VekexLibrary &vekex = Vekex());
+krn::RefPtr<cv::vekex::IContainer> StringContainer(std::span<const krn::WString> texts, VekexLibrary &vekex = Vekex());
 
 } // namespace cv::vek::rovo::serverlibs

@@ -29,7 +29,7 @@ enum class ControlKind
     DefaultButton,
     RadioButton,
     CheckBox,
-    GroupBox, // a frame beneath the controls inside it; clicks and a label's mnemonic pass to them
+    GroupBox,     // a frame beneath the controls inside it; clicks and a label's mnemonic pass to them
     ComboBox,     // the rectangle's height is the height with the list dropped down
     Icon,         // text names an image set
     BitmapButton, // flat button; text names an image set, toolTip its tip

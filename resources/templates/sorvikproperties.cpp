@@ -19,8 +19,7 @@ sharedsource::DialogTemplate SorvikPropertiesTemplate()
     AddStandardButtons(dialog, 199, 195);
     dialog.controls.push_back({IDC_CONFIG_ERROR_TEXT, ControlKind::Text, LoadString(Str::ConfigurationReadError),
                                QRect(36, 12, 317, 20), style::kHidden});
-    dialog.controls.push_back(
-        {IDC_CONFIG_ERROR_CAUSE, ControlKind::Text, {}, QRect(36, 34, 317, 20), style::kHidden});
+    dialog.controls.push_back({IDC_CONFIG_ERROR_CAUSE, ControlKind::Text, {}, QRect(36, 34, 317, 20), style::kHidden});
     dialog.controls.push_back(
         {IDC_CONFIG_ERROR_ICON, ControlKind::Icon, QStringLiteral("error"), QRect(7, 7, 21, 21), style::kHidden});
     return dialog;

@@ -61,7 +61,8 @@ TEST_F(ServerSpies, TheOptimizationObjectsOfARunningServerAreSpiedOn)
     ASSERT_TRUE(indexStatus);
     std::uint32_t done = 1, total = 2, state = 7;
     cv::rovo::ProgressTime time{{0, 0, 0, 0x80000000}};
-    cv::vek::CallWithStatus([&](std::int32_t *status) { indexStatus->GetIndexingProgress(&done, &total, &time, status); });
+    cv::vek::CallWithStatus(
+        [&](std::int32_t *status) { indexStatus->GetIndexingProgress(&done, &total, &time, status); });
     EXPECT_EQ(done, total) << "no indexing runs";
     cv::vek::CallWithStatus(
         [&](std::int32_t *status) { indexStatus->GetOptimizationState(level, WString(u"unit"), &state, status); });

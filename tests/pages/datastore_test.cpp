@@ -26,8 +26,8 @@ TEST_F(DataStore, TheConfigurationHoldsTheParseletCatalogue)
     ASSERT_TRUE(configuration);
     EXPECT_EQ(cv::vek::CallWithStatus([&](std::int32_t *status) { return configuration->GetName(status); }),
               u"cv.vek.config.datastore");
-    const auto manager = serverlibs::AdoptWithStatus(
-        [&](std::int32_t *status) { return configuration->GetDataStoreManager(status); });
+    const auto manager =
+        serverlibs::AdoptWithStatus([&](std::int32_t *status) { return configuration->GetDataStoreManager(status); });
     const auto catalogue =
         serverlibs::AdoptWithStatus([&](std::int32_t *status) { return manager->GetStoreTypes(status); });
     const auto names = serverlibs::AdoptWithStatus(

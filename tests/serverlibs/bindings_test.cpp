@@ -65,6 +65,11 @@ TEST(ServerLibraryUses, AUseObjectHoldsItsUseForItsLife)
     }
     EXPECT_EQ(rovoApi.UseCount(), 0u);
     EXPECT_FALSE(IsLoaded(FAKE_FULL_DIR "/librovoApi.so"));
+    {
+        const RovoApiUse pageUse;
+        EXPECT_EQ(RovoApi().UseCount(), 1u) << "a page's use is one of the module's binding";
+    }
+    EXPECT_EQ(RovoApi().UseCount(), 0u);
 }
 
 TEST(ServerLibraryUses, MissingLibraryOrEntryPointFailsAtTheFirstCallNotBefore)
