@@ -38,7 +38,7 @@ QString CROVOConfigDlg::DefaultFileName() const
     try {
         name = optimize::DisplayName(m_sorvik.get());
     } catch (const Exception &) {
-        name = LoadString(Str::MySorvik);
+        name = optimize::DisplayName(QString());
     }
     return name + u'.' + QString::fromLatin1(kExtension);
 }

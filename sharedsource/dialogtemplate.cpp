@@ -178,12 +178,15 @@ bool TakesMnemonicOfLabel(ControlKind kind)
            kind != ControlKind::GroupBox;
 }
 
-// Two controls with one id: the second could never be found.
+// Two controls with one id: the second could never be found. Controls that
+// are never looked up (labels) may share kNoControlId.
 void RequireUniqueIds(const QWidget &dialog, const DialogTemplate &dialogTemplate)
 {
     std::vector<int> ids;
-    for (const ControlTemplate &control : dialogTemplate.controls)
-        ids.push_back(control.id);
+    for (const ControlTemplate &control : dialogTemplate.controls) {
+        if (control.id != kNoControlId)
+            ids.push_back(control.id);
+    }
     std::sort(ids.begin(), ids.end());
     const auto twice = std::adjacent_find(ids.begin(), ids.end());
     if (twice != ids.end())

@@ -52,9 +52,13 @@ constexpr unsigned kNoHeader = 16; // a report list without column titles
 constexpr unsigned kSingleSelection = 32;
 } // namespace style
 
+// The id of controls that nothing looks up or lays out (labels); any
+// other id is unique in its template.
+constexpr int kNoControlId = 0;
+
 struct ControlTemplate
 {
-    int id = 0;
+    int id = kNoControlId;
     ControlKind kind = ControlKind::Label;
     QString text;
     QRect rect; // dialog units

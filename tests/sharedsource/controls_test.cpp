@@ -411,8 +411,24 @@ DialogTemplate TwiceTemplate()
     return t;
 }
 
+DialogTemplate LabelsTemplate()
+{
+    DialogTemplate t = ChoicesTemplate();
+    t.controls.push_back({kNoControlId, ControlKind::Label, QStringLiteral("one"), QRect(5, 80, 50, 8)});
+    t.controls.push_back({kNoControlId, ControlKind::Label, QStringLiteral("two"), QRect(5, 90, 50, 8)});
+    return t;
+}
+
 TEST_F(Controls, ATemplateWithAnIdTwiceIsRefused)
 {
+    class LabelsDialog final : public ToBaseDlg<CNSFlexDialog>
+    {
+    public:
+        LabelsDialog() : ToBaseDlg({60013, &LabelsTemplate}, nullptr) {}
+    } labels;
+    EXPECT_EQ(labels.CreateModeless(nullptr), 1) << "labels nothing looks up share the id of none";
+    labels.close();
+
     class TwiceDialog final : public ToBaseDlg<CNSFlexDialog>
     {
     public:
