@@ -3,6 +3,8 @@
 
 #include "configdialog/rovoconfigdlg.h"
 
+#include "optimize/sorvikdialogframe.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
 #include "serverlibs/sorvikcalls.h"
 #include "sharedsource/waitcursor.h"
@@ -15,9 +17,6 @@ namespace {
 
 using resources::LoadString;
 using resources::Str;
-using sharedsource::Message;
-using sharedsource::MessageButtons;
-using sharedsource::MessageIcon;
 
 constexpr char kExtension[] = "skc";
 
@@ -31,28 +30,22 @@ sharedsource::FileRequest ConfigurationFile(bool save, const QString &defaultNam
     return request;
 }
 
-Message ServerError(Str text)
-{
-    return Message{LoadString(text), LoadString(Str::ServerError), MessageIcon::Error, MessageButtons::Ok};
-}
-
 } // namespace
 
 QString CROVOConfigDlg::DefaultFileName() const
 {
     QString name;
     try {
-        name = DisplayName();
+        name = optimize::DisplayName(m_sorvik.get());
     } catch (const Exception &) {
-        name = LoadString(Str::MySorvik);
+        name = optimize::DisplayName(QString());
     }
     return name + u'.' + QString::fromLatin1(kExtension);
 }
 
 void CROVOConfigDlg::OnImport()
 {
-    if (Ask(Message{LoadString(Str::ImportQuestion), LoadString(Str::Warning), MessageIcon::Warning,
-                    MessageButtons::OkCancel}) != sharedsource::MessageResult::Ok)
+    if (Ask(resources::WarningQuestion(LoadString(Str::ImportQuestion))) != sharedsource::MessageResult::Ok)
         return;
     const std::optional<QString> file = Prompts().ChooseFile(this, ConfigurationFile(false, DefaultFileName()));
     if (!file)
@@ -66,7 +59,7 @@ void CROVOConfigDlg::OnImport()
         }
         m_imported = true;
     } catch (const Exception &) {
-        Ask(ServerError(Str::ImportError));
+        Ask(resources::ServerError(LoadString(Str::ImportError)));
     }
 }
 
@@ -86,7 +79,7 @@ void CROVOConfigDlg::OnExport()
     } catch (const com::cErrCode &) {
         // A page refused its input and said why; nothing is written.
     } catch (const Exception &) {
-        Ask(ServerError(Str::ExportError));
+        Ask(resources::ServerError(LoadString(Str::ExportError)));
     }
 }
 

@@ -1,16 +1,15 @@
 #include "configdialog/rovoconfigdlg.h"
 
-#include "optimize/optimizecustompropswaitdlg.h"
+#include "optimize/sorvikdialogframe.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
-#include "resources/templates.h"
+#include "resources/templates/sorvikproperties.h"
 #include "serverlibs/failurereport.h"
 #include "serverlibs/sorvikcalls.h"
-#include "sharedsource/imageset.h"
+#include "sharedsource/errorpanel.h"
 #include "sharedsource/waitcursor.h"
 #include "sorvik/vekexception.h"
-#include "sorvik/wstringqt.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace cv::vek::rovo::configdialog {
@@ -20,9 +19,6 @@ namespace {
 using resources::FormatString;
 using resources::LoadString;
 using resources::Str;
-using sharedsource::Message;
-using sharedsource::MessageButtons;
-using sharedsource::MessageIcon;
 
 Str TitleOf(PageSlot slot)
 {
@@ -59,12 +55,10 @@ CROVOConfigDlg::CROVOConfigDlg(const krn::WString &connection, std::int32_t wait
     AddConstraint(IDC_PROPERTY_TABS, NSFlexExpandRight, NSFlexExpandDown, true);
     AddConstraint(IDC_IMPORT, NSFlexMoveRight, NSFlexVerticallyFixed, true);
     AddConstraint(IDC_EXPORT, NSFlexMoveRight, NSFlexVerticallyFixed, true);
-    AddConstraint(IDOK, NSFlexHorizontallyFixed, NSFlexMoveDown, true);
-    AddConstraint(IDCANCEL, NSFlexHorizontallyFixed, NSFlexMoveDown, true);
-    AddConstraint(IDHELP, NSFlexHorizontallyFixed, NSFlexMoveDown, true);
+    AddStandardButtonConstraints(true);
     AddConstraint(IDC_CONFIG_ERROR_TEXT, NSFlexExpandRight, NSFlexVerticallyFixed, true);
-    AddConstraint(IDC_CONFIG_ERROR_ICON, NSFlexHorizontallyFixed, NSFlexVerticallyFixed, true);
     AddConstraint(IDC_CONFIG_ERROR_CAUSE, NSFlexExpandRight, NSFlexVerticallyFixed, true);
+    AddConstraint(IDC_CONFIG_ERROR_ICON, NSFlexHorizontallyFixed, NSFlexVerticallyFixed, true);
 
     // Whatever cannot be had stays absent; the dialog then shows its error panel.
     try {
@@ -107,10 +101,9 @@ bool CROVOConfigDlg::OnInitDialog()
     connect(&sharedsource::GetControl<QPushButton>(this, resources::IDC_EXPORT), &QPushButton::clicked, this,
             &CROVOConfigDlg::OnExport);
     m_tabs.SetLeaveCheck([this](int index) { return CanLeave(index); });
-    if (m_waitFlag == 0)
-        setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), logicalDpiY()));
+    optimize::ShowModuleIcon(*this, m_waitFlag);
     try {
-        setWindowTitle(FormatString(Str::ConfigureTitle, DisplayName()));
+        setWindowTitle(FormatString(Str::ConfigureTitle, optimize::DisplayName(m_sorvik.get())));
         if (!m_view || !m_editor || !m_sorvik) {
             EnterErrorMode();
             return true;
@@ -120,12 +113,6 @@ bool CROVOConfigDlg::OnInitDialog()
         // The dialog stays open with what was built.
     }
     return true;
-}
-
-QString CROVOConfigDlg::DisplayName() const
-{
-    const QString name = m_sorvik ? krn::ToQString(serverlibs::SorvikName(*m_sorvik)) : QString();
-    return name.isEmpty() ? LoadString(Str::MySorvik) : name;
 }
 
 void CROVOConfigDlg::AddPages()
@@ -178,32 +165,15 @@ void CROVOConfigDlg::EnterErrorMode()
     using namespace resources;
     m_errorMode = true;
     NoteErrorCause();
-    sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_TEXT).show();
-    auto &cause = sharedsource::GetControl<QLabel>(this, IDC_CONFIG_ERROR_CAUSE);
-    QString causeText = QString::fromStdU16String(m_errorCause);
-    if (!causeText.isEmpty())
-        causeText[0] = causeText[0].toUpper();
-    cause.setText(causeText);
-    cause.setToolTip(causeText); // for a reason longer than the panel shows
-    cause.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cause.show();
-    sharedsource::GetControl<QWidget>(this, IDC_CONFIG_ERROR_ICON).show();
-    m_tabs.hide();
-    sharedsource::GetControl<QWidget>(this, IDC_IMPORT).hide();
-    sharedsource::GetControl<QWidget>(this, IDC_EXPORT).hide();
-
-    QWidget &ok = sharedsource::GetControl<QWidget>(this, IDOK);
-    QWidget &cancel = sharedsource::GetControl<QWidget>(this, IDCANCEL);
-    QWidget &help = sharedsource::GetControl<QWidget>(this, IDHELP);
-    const int bottomMargin = height() - (cancel.y() + cancel.height());
-    help.move(cancel.x(), cancel.y() + cancel.height() + 10);
-
-    // Half the height; the buttons move up with the bottom edge so that they stay in the window.
-    const QSize half(width(), height() / 2);
-    const int shift = help.y() + help.height() + bottomMargin - half.height();
-    for (QWidget *button : {&ok, &cancel, &help})
-        button->move(button->x(), button->y() - shift);
-    RebaseLayout(half);
+    QString cause = QString::fromStdU16String(m_errorCause);
+    if (!cause.isEmpty())
+        cause[0] = cause[0].toUpper();
+    sharedsource::ShowErrorPanel(*this,
+                                 {IDC_CONFIG_ERROR_TEXT,
+                                  IDC_CONFIG_ERROR_CAUSE,
+                                  IDC_CONFIG_ERROR_ICON,
+                                  {IDC_PROPERTY_TABS, IDC_IMPORT, IDC_EXPORT}},
+                                 cause);
 }
 
 std::u16string CROVOConfigDlg::HelpTopicOf(PageSlot slot)
@@ -236,7 +206,7 @@ PageSlot CROVOConfigDlg::SlotAt(int index) const
 std::u16string CROVOConfigDlg::HelpTopic() const
 {
     if (m_errorMode)
-        return kErrorHelpTopic;
+        return optimize::kErrorHelpTopic;
     const PageSlot slot = SlotAt(m_tabs.currentIndex());
     return IndexOf(slot) < std::size(kPageSlots) ? HelpTopicOf(slot) : std::u16string();
 }
@@ -257,9 +227,7 @@ void CROVOConfigDlg::accept()
                 return; // the page told the user; its values stay for correcting
         } catch (const Exception &e) {
             serverlibs::RecordFailure(FailureKind::Failed, e);
-            Ask(Message{
-                LoadString(e.Code() == errors::UpdateTimedOut ? Str::UpdateTimedOut : Str::ConfigurationWriteError),
-                LoadString(Str::ServerError), MessageIcon::Error, MessageButtons::Ok});
+            Ask(resources::ServerError(e, Str::ConfigurationWriteError));
         }
     }
     done(sharedsource::kResultOk);
@@ -293,11 +261,7 @@ void CROVOConfigDlg::FollowTheServer()
         indexManager = serverlibs::GetIndexManager(*m_sorvik);
     } catch (const Exception &) {
     }
-    if (!indexManager)
-        return;
-    sharedsource::HostSettings host;
-    host.font = HostFont();
-    optimize::COptimizeCustomPropsWaitDlg::Open(std::move(indexManager), LoadString(Str::ConfiguringSorvik), host);
+    optimize::FollowTheServer(std::move(indexManager), m_waitFlag, LoadString(Str::ConfiguringSorvik), *this);
 }
 
 } // namespace cv::vek::rovo::configdialog

@@ -24,8 +24,6 @@ class CROVOConfigDlg final : public sharedsource::ToBaseDlg<CNSFlexDialog>
     Q_OBJECT
 
 public:
-    static constexpr char16_t kErrorHelpTopic[] = u"ROAM_SEARCH_CONFIGURE_ERROR_DIALOG";
-
     // Opens the Sorvik of connection at once; what cannot be had stays
     // absent and shows as the error panel. Font and help come from
     // SetHostSettings or the window around it.
@@ -54,12 +52,12 @@ public:
 
 private:
     void AddPages();
+    // The error panel in place of the pages; cause, when known, on a line of its own.
     void EnterErrorMode();
     void SaveAndCommit();
     void FollowTheServer();
     bool CanLeave(int index);
     PageSlot SlotAt(int index) const;
-    QString DisplayName() const;
     void NoteErrorCause();
 
     void OnImport();

@@ -4,6 +4,7 @@
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "pages/indexmonitoringdlg.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
 #include "sharedsource/prompts.h"
 #include "sorvik/vekexception.h"
@@ -154,7 +155,7 @@ private:
     }
 
     QString m_folder;
-    sharedsource::HostSettings m_host;
+    sharedsource::WindowSettings m_host;
     QStringList m_written;
 };
 
@@ -185,14 +186,12 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
                 {LoadString(Str::PathContainsSearchAreas), LoadString(Str::Information), MessageIcon::Information,
                  MessageButtons::OkCancel});
     gallery.Box(QStringLiteral("box-name-exists.png"),
-                {resources::FormatString(Str::NameExists, QStringLiteral("Projects")), incorrect, MessageIcon::Error,
-                 MessageButtons::Ok});
-    gallery.Box(QStringLiteral("box-exclude-folder.png"),
-                {resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp")),
-                 LoadString(Str::Warning), MessageIcon::Warning, MessageButtons::OkCancel});
+                resources::InputError(resources::FormatString(Str::NameExists, QStringLiteral("Projects"))));
+    gallery.Box(
+        QStringLiteral("box-exclude-folder.png"),
+        resources::WarningQuestion(resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp"))));
     gallery.Box(QStringLiteral("box-remove-search-area.png"),
-                {resources::FormatString(Str::RemoveSearchAreaQuestion, path), LoadString(Str::Warning),
-                 MessageIcon::Warning, MessageButtons::OkCancel});
+                resources::WarningQuestion(resources::FormatString(Str::RemoveSearchAreaQuestion, path)));
     return gallery.Written();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedsource/hostsettings.h"
+#include "sharedsource/windowsettings.h"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace cv::vek::rovo {
 // server after its commit.
 struct HostSettings
 {
-    sharedsource::HostSettings window;
+    sharedsource::WindowSettings window;
     std::int32_t waitFlag = 1;
 };
 

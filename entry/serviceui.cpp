@@ -3,6 +3,7 @@
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/serverdialogsapp.h"
 #include "pages/addsearchareadlg.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
 #include "sharedsource/prompts.h"
 #include "sharedsource/waitcursor.h"
@@ -14,8 +15,6 @@ namespace {
 
 using resources::LoadString;
 using resources::Str;
-using sharedsource::MessageButtons;
-using sharedsource::MessageIcon;
 using sharedsource::MessageResult;
 
 class CModuleServiceUi final : public IServiceUi
@@ -62,9 +61,8 @@ public:
     void ReportUnknownError() override
     {
         if (QApplication *app = TheApp().EnsureApplication())
-            sharedsource::QtPrompts().ShowMessage(
-                app->activeWindow(),
-                {LoadString(Str::UnknownError), LoadString(Str::ServerError), MessageIcon::Error, MessageButtons::Ok});
+            sharedsource::QtPrompts().ShowMessage(app->activeWindow(),
+                                                  resources::ServerError(LoadString(Str::UnknownError)));
     }
 
     void BeginWaitCursor() override { sharedsource::BeginWaitCursor(); }
@@ -82,9 +80,8 @@ private:
         QApplication *app = TheApp().EnsureApplication();
         if (!app)
             return false;
-        return sharedsource::QtPrompts().ShowMessage(app->activeWindow(),
-                                                     {question, LoadString(Str::Warning), MessageIcon::Warning,
-                                                      MessageButtons::OkCancel}) == MessageResult::Ok;
+        return sharedsource::QtPrompts().ShowMessage(app->activeWindow(), resources::WarningQuestion(question)) ==
+               MessageResult::Ok;
     }
 };
 

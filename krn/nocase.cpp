@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QString>
 #include <QStringView>
 
 namespace cv::krn {
@@ -27,16 +28,21 @@ QStringView qview(std::u16string_view text)
     return QStringView(text.data(), qsizetype(text.size()));
 }
 
-} // namespace
-
-int CompareNoCase(std::u16string_view a, std::u16string_view b)
+int Compare(QStringView a, QStringView b)
 {
-    const int result = collator().compare(qview(a), qview(b));
+    const int result = collator().compare(a, b);
     if (result != 0)
         return result;
     // The collator may call texts equal that differ in more than case (for
     // example in ignorable characters); such texts are not the same name.
-    return qview(a).compare(qview(b), Qt::CaseInsensitive);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return Compare(qview(a), qview(b));
 }
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
@@ -47,6 +53,16 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
 {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+int CompareNoCase(const QString &a, const QString &b)
+{
+    return Compare(a, b);
+}
+
+bool EqualsNoCase(const QString &a, const QString &b)
+{
+    return CompareNoCase(a, b) == 0;
 }
 
 } // namespace cv::krn

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+class QString;
+
 namespace cv::krn {
 
 // Negative, zero or positive, like a three-way comparison.
@@ -15,10 +17,18 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 // True when the first prefix.size() characters of text equal prefix.
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 
-// A strict weak order for maps and sorting.
+// The same for the QString texts of the dialogs.
+int CompareNoCase(const QString &a, const QString &b);
+bool EqualsNoCase(const QString &a, const QString &b);
+
+// A strict weak order for maps and sorting, of either kind of text.
 struct LessNoCase
 {
-    bool operator()(std::u16string_view a, std::u16string_view b) const { return CompareNoCase(a, b) < 0; }
+    template <typename Text>
+    bool operator()(const Text &a, const Text &b) const
+    {
+        return CompareNoCase(a, b) < 0;
+    }
 };
 
 } // namespace cv::krn

@@ -1,6 +1,6 @@
 #include "optimize/optimizecustompropswaitdlg.h"
 
-#include "resources/templates.h"
+#include "resources/templates/wait.h"
 #include "sharedsource/animation.h"
 
 #include <QCloseEvent>
@@ -31,7 +31,7 @@ COptimizeCustomPropsWaitDlg::~COptimizeCustomPropsWaitDlg()
 }
 
 bool COptimizeCustomPropsWaitDlg::Open(krn::RefPtr<cv::rovo::IIndexManager> indexManager, const QString &title,
-                                       const sharedsource::HostSettings &host)
+                                       const sharedsource::WindowSettings &host)
 {
     auto *window = new COptimizeCustomPropsWaitDlg(std::move(indexManager), title);
     window->SetHostSettings(host);

@@ -37,7 +37,7 @@ public:
     // is slow and goes by itself. False when it could not be made (it is
     // deleted then).
     static bool Open(krn::RefPtr<cv::rovo::IIndexManager> indexManager, const QString &title,
-                     const sharedsource::HostSettings &host);
+                     const sharedsource::WindowSettings &host);
 
     bool OnInitDialog() override;
     // Closes the window now; a wait in progress runs to its end first.

@@ -2,8 +2,9 @@
 
 #include "pages/defaultareaname.h"
 #include "pages/pathprobe.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
-#include "resources/templates.h"
+#include "resources/templates/addsearcharea.h"
 #include "serverlibs/serverpaths.h"
 #include "sharedsource/imageset.h"
 #include "sorvik/wstringqt.h"
@@ -22,18 +23,13 @@ using sharedsource::MessageResult;
 
 namespace {
 
-namespace serverlibs = cv::vek::rovo::serverlibs;
+using cv::vek::rovo::serverlibs::WithoutTrailingSeparator;
 
 // A folder without any separator is a bare drive ("D:"), which means its root.
 QString WithRootSeparator(const QString &path)
 {
     const bool holdsSeparator = path.contains(u'\\') || path.contains(u'/');
     return path.isEmpty() || holdsSeparator ? path : path + u'\\';
-}
-
-QString WithoutTrailingSeparator(const QString &path)
-{
-    return cv::krn::ToQString(serverlibs::WithoutTrailingSeparator(cv::krn::ToView(path)));
 }
 
 } // namespace
@@ -60,9 +56,7 @@ CAddSearchAreaDlg::CAddSearchAreaDlg(const QString &name, const QString &serverP
     AddConstraint(IDC_ALIAS, NSFlexExpandRight, NSFlexVerticallyFixed);
     AddConstraint(IDC_PATH, NSFlexExpandRight, NSFlexVerticallyFixed);
     AddConstraint(IDC_BROWSE, NSFlexMoveRight, NSFlexVerticallyFixed);
-    AddConstraint(IDOK, NSFlexHorizontallyFixed, NSFlexMoveDown);
-    AddConstraint(IDCANCEL, NSFlexHorizontallyFixed, NSFlexMoveDown);
-    AddConstraint(IDHELP, NSFlexHorizontallyFixed, NSFlexMoveDown);
+    AddStandardButtonConstraints();
 }
 
 std::u16string CAddSearchAreaDlg::HelpTopic() const
@@ -141,7 +135,7 @@ bool CAddSearchAreaDlg::OnApply(std::uintptr_t)
 {
     m_path = m_path.trimmed();
     if (m_path.isEmpty()) {
-        ShowInputError(LoadString(Str::EnterValidPath));
+        Ask(resources::InputError(LoadString(Str::EnterValidPath)));
         return false;
     }
     if (!ConfirmLocation())
@@ -151,14 +145,14 @@ bool CAddSearchAreaDlg::OnApply(std::uintptr_t)
     const auto name = cv::krn::FromQString(m_name);
     const auto path = cv::krn::FromQString(m_path);
     if (m_tester.CheckPathAllowed(cv::krn::FromQString(m_serverPath), path, name) == 4) {
-        ShowInputError(FormatString(Str::PathNotAllowed, m_path));
+        Ask(resources::InputError(FormatString(Str::PathNotAllowed, m_path)));
         return false;
     }
     // The unchanged-name test is exact while IsAliasInUse ignores case, so a
     // rename that changes only the letter case is refused as a duplicate.
     const bool nameUnchanged = m_editMode && m_name == m_initialName;
     if (!nameUnchanged && m_tester.IsAliasInUse(name)) {
-        ShowInputError(FormatString(Str::NameExists, m_name));
+        Ask(resources::InputError(FormatString(Str::NameExists, m_name)));
         return false;
     }
     return m_editMode || ConfirmAgainstSearchAreas();
@@ -168,11 +162,11 @@ bool CAddSearchAreaDlg::ConfirmLocation()
 {
     const bool remote = IsExistingRemoteLocation(*m_inspector, m_path);
     if (!remote && !IsExistingFolder(*m_inspector, m_path) &&
-        Ask(LoadString(Str::PathNotValid), LoadString(Str::IncorrectParameter), MessageIcon::Warning,
-            MessageButtons::YesNo) != MessageResult::Yes)
+        Ask({LoadString(Str::PathNotValid), LoadString(Str::IncorrectParameter), MessageIcon::Warning,
+             MessageButtons::YesNo}) != MessageResult::Yes)
         return false;
-    if (remote && Ask(LoadString(Str::RemoteAreaWarning), LoadString(Str::RemoteAreaCaption), MessageIcon::Warning,
-                      MessageButtons::OkCancel) != MessageResult::Ok)
+    if (remote && Ask({LoadString(Str::RemoteAreaWarning), LoadString(Str::RemoteAreaCaption), MessageIcon::Warning,
+                       MessageButtons::OkCancel}) != MessageResult::Ok)
         return false;
     return true;
 }
@@ -182,28 +176,17 @@ bool CAddSearchAreaDlg::ConfirmAgainstSearchAreas()
     cv::krn::WString owner;
     switch (m_tester.TestClientPath(cv::krn::FromQString(m_path), owner)) {
     case 1:
-        ShowInputError(FormatString(Str::FullPathExists, m_path));
+        Ask(resources::InputError(FormatString(Str::FullPathExists, m_path)));
         return false;
     case 2:
-        ShowInputError(FormatString(Str::FolderInSearchArea, cv::krn::ToQString(owner)));
+        Ask(resources::InputError(FormatString(Str::FolderInSearchArea, cv::krn::ToQString(owner))));
         return false;
     case -1:
-        return Ask(LoadString(Str::PathContainsSearchAreas), LoadString(Str::Information), MessageIcon::Information,
-                   MessageButtons::OkCancel) == MessageResult::Ok;
+        return Ask({LoadString(Str::PathContainsSearchAreas), LoadString(Str::Information), MessageIcon::Information,
+                    MessageButtons::OkCancel}) == MessageResult::Ok;
     default:
         return true;
     }
-}
-
-void CAddSearchAreaDlg::ShowInputError(const QString &text)
-{
-    Ask(text, LoadString(Str::IncorrectParameter), MessageIcon::Error, MessageButtons::Ok);
-}
-
-MessageResult CAddSearchAreaDlg::Ask(const QString &text, const QString &caption, MessageIcon icon,
-                                     MessageButtons buttons)
-{
-    return CNSFlexDialog::Ask(sharedsource::Message{text, caption, icon, buttons});
 }
 
 } // namespace pages

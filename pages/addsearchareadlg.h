@@ -49,9 +49,6 @@ private:
     void OnBrowse();
     bool ConfirmLocation();
     bool ConfirmAgainstSearchAreas();
-    void ShowInputError(const QString &text);
-    sharedsource::MessageResult Ask(const QString &text, const QString &caption, sharedsource::MessageIcon icon,
-                                    sharedsource::MessageButtons buttons);
     QLineEdit &NameEdit() const;
     QLineEdit &PathEdit() const;
 

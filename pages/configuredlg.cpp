@@ -1,12 +1,13 @@
 #include "pages/configuredlg.h"
 
 #include "entry/errors/statuscall.h"
+#include "krn/nocase.h"
 #include "pages/addsearchareadlg.h"
-#include "resources/resourceids.h"
+#include "resources/messages.h"
 #include "resources/strings.h"
-#include "resources/templates.h"
+#include "resources/templates/searchareas.h"
+#include "serverlibs/datastore.h"
 #include "serverlibs/serverpaths.h"
-#include "serverlibs/vekexlibrary.h"
 #include "sharedsource/imageset.h"
 #include "sharedsource/toolbar.h"
 #include "sharedsource/waitcursor.h"
@@ -20,35 +21,24 @@
 namespace pages {
 
 namespace serverlibs = cv::vek::rovo::serverlibs;
+using cv::krn::EqualsNoCase;
 using cv::krn::FromQString;
-using cv::krn::ToQString;
-using cv::krn::ToView;
 using cv::krn::WString;
 using resources::FormatString;
 using resources::LoadString;
 using resources::Str;
-using sharedsource::Message;
+using serverlibs::WithoutTrailingSeparator;
 using sharedsource::MessageButtons;
 using sharedsource::MessageIcon;
 using sharedsource::MessageResult;
 
 namespace {
 
-QString WithoutTrailingSeparator(const QString &path)
-{
-    return ToQString(serverlibs::WithoutTrailingSeparator(ToView(path)));
-}
-
-QString JoinPath(const QString &folder, const QString &relative, char16_t separator)
-{
-    return ToQString(serverlibs::JoinPath(ToView(folder), ToView(relative), separator));
-}
-
 // The position at which a new child with text keeps the children sorted.
 int SortedChildIndex(const QTreeWidgetItem &parent, const QString &text)
 {
     int index = 0;
-    while (index < parent.childCount() && !NoCaseLess()(text, parent.child(index)->text(0)))
+    while (index < parent.childCount() && !cv::krn::LessNoCase()(text, parent.child(index)->text(0)))
         ++index;
     return index;
 }
@@ -97,12 +87,12 @@ CConMenuCTreeCtrl &CConfigureDlg::Tree() const
 
 bool CConfigureDlg::OnInitDialog()
 {
+    // Icons and toolbar first: the load at initialisation shows the search
+    // areas with their icons and sets the toolbar's buttons.
     const QPixmap areaImage = sharedsource::LoadImage(QStringLiteral("searcharea"), logicalDpiY());
     m_searchAreaIcon = QIcon(areaImage);
     m_excludedFolderIcon = QIcon(sharedsource::LoadImage(QStringLiteral("excludedfolder"), logicalDpiY()));
     Tree().setIconSize(areaImage.size());
-
-    CPropertyPage::OnInitDialog();
 
     using namespace resources;
     m_toolBar = new sharedsource::ToToolBar(QStringLiteral("searchareastoolbar"),
@@ -116,7 +106,8 @@ bool CConfigureDlg::OnInitDialog()
     PlaceToolBar(*m_toolBar, IDC_SEARCH_AREAS_TOOLBAR, sharedsource::ToolBarPlacement::RightAligned);
     m_toolBar->show();
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CConfigureDlg::UpdateToolBar);
-    UpdateToolBar();
+
+    CPropertyPage::OnInitDialog();
     return true;
 }
 
@@ -244,6 +235,7 @@ void CConfigureDlg::InsertSearchArea(const QString &path, const QString &name, c
 {
     const QString newPath = WithoutTrailingSeparator(path);
     const QString newClientPath = WithoutTrailingSeparator(clientPath);
+    const std::vector<AbsorbedArea> absorbed = AbsorbedBy(m_areas, newPath, newClientPath);
     Record([&](cv::rovo::IConfigurationEditor &editor, std::int32_t *status) {
         WString kept;
         editor.AddFolder(&kept, FromQString(newPath), FromQString(newClientPath), FromQString(name), 1, 0, WString(),
@@ -256,17 +248,11 @@ void CConfigureDlg::InsertSearchArea(const QString &path, const QString &name, c
     Tree().Select(item);
 
     ExclusionMap collected;
-    for (std::size_t i = 0; i + 1 < m_areas.size();) {
-        const SearchAreaRecord &area = m_areas[i];
-        // Two empty client paths say nothing about being the same folder.
-        const bool sameFolder = EqualsNoCase(area.path, newPath) ||
-                                (!newClientPath.isEmpty() && EqualsNoCase(area.clientPath, newClientPath));
-        const QString below = sameFolder ? QString() : PlaceBelow(area, newPath, newClientPath);
-        if (below.isEmpty())
-            ++i;
-        else
-            Absorb(i, below, newPath, collected); // the next search area moved up to i
-    }
+    for (const AbsorbedArea &area : absorbed)
+        RecordAbsorbed(area, collected);
+    // From the back, so that the positions of those still to go stay valid.
+    for (auto area = absorbed.rbegin(); area != absorbed.rend(); ++area)
+        EraseArea(area->index);
 
     SearchAreaRecord &added = m_areas.back();
     added.excluded = std::move(collected);
@@ -276,26 +262,22 @@ void CConfigureDlg::InsertSearchArea(const QString &path, const QString &name, c
     UpdateToolBar();
 }
 
-void CConfigureDlg::Absorb(std::size_t index, const QString &relative, const QString &path, ExclusionMap &collected)
+void CConfigureDlg::RecordAbsorbed(const AbsorbedArea &area, ExclusionMap &collected)
 {
-    const SearchAreaRecord &area = m_areas[index];
+    const QString &path = m_areas[area.index].path;
     Record([&](cv::rovo::IConfigurationEditor &editor, std::int32_t *status) {
-        editor.RemoveFolder(FromQString(area.path), 1, status);
+        editor.RemoveFolder(FromQString(path), 1, status);
     });
     // Its excluded folders stay where they are, now below the new search area;
     // its own folder simply becomes part of it.
-    const char16_t separator = serverlibs::SeparatorOf(ToView(path));
-    for (const ExclusionMap::Entry &entry : area.excluded) {
-        const QString newRelative = JoinPath(relative, RelativeName(entry.absolute, area.path), separator);
-        const QString newAbsolute = JoinPath(path, newRelative, separator);
+    for (const ExclusionMap::Entry &moved : area.moved) {
         Record([&](cv::rovo::IConfigurationEditor &editor, std::int32_t *status) {
             WString kept;
-            editor.AddFolder(&kept, FromQString(newAbsolute), WString(), FromQString(newRelative), 0, 1, WString(),
-                             status);
+            editor.AddFolder(&kept, FromQString(moved.absolute), WString(), FromQString(moved.relative), 0, 1,
+                             WString(), status);
         });
-        collected.Add(newRelative, newAbsolute);
+        collected.Add(moved.relative, moved.absolute);
     }
-    EraseArea(index);
 }
 
 void CConfigureDlg::OnCommand(int command)
@@ -349,14 +331,13 @@ void CConfigureDlg::OnExclude()
         return;
     const QString folder = WithoutTrailingSeparator(*chosen);
     if (EqualsNoCase(folder, WithoutTrailingSeparator(area->path))) {
-        ShowError(LoadString(Str::CannotExcludeSearchArea), LoadString(Str::ServerError));
+        Ask(resources::ServerError(LoadString(Str::CannotExcludeSearchArea)));
         return;
     }
     // Typed into the browser's edit box, a folder may lie anywhere; one
     // outside the search area would make the whole commit fail.
-    if (!IsInside(folder, area->path)) {
-        ShowError(FormatString(Str::FolderOutsideSearchArea, {folder, area->name}),
-                  LoadString(Str::IncorrectParameter));
+    if (!serverlibs::IsFolderPrefix(area->path, folder)) {
+        Ask(resources::InputError(FormatString(Str::FolderOutsideSearchArea, {folder, area->name})));
         return;
     }
     const bool excluded =
@@ -364,7 +345,7 @@ void CConfigureDlg::OnExclude()
             return EqualsNoCase(WithoutTrailingSeparator(entry.absolute), folder);
         });
     if (excluded) {
-        ShowError(FormatString(Str::FolderAlreadyExcluded, folder), LoadString(Str::IncorrectParameter));
+        Ask(resources::InputError(FormatString(Str::FolderAlreadyExcluded, folder)));
         return;
     }
 
@@ -391,9 +372,8 @@ void CConfigureDlg::OnRemove()
     if (!area)
         return;
     if (CConMenuCTreeCtrl::IsSearchArea(*selected)) {
-        const Message question{FormatString(Str::RemoveSearchAreaQuestion, area->name), LoadString(Str::Warning),
-                               MessageIcon::Warning, MessageButtons::OkCancel};
-        if (Ask(question) != MessageResult::Ok)
+        if (Ask(resources::WarningQuestion(FormatString(Str::RemoveSearchAreaQuestion, area->name))) !=
+            MessageResult::Ok)
             return;
         const QString path = area->path;
         EraseArea(std::size_t(CConMenuCTreeCtrl::Position(*selected)));
@@ -454,7 +434,7 @@ bool CConfigureDlg::OnEndLabelEdit(QTreeWidgetItem &item, const QString &text)
     if (EqualsNoCase(text, area->name))
         return false;
     if (IsAliasInUse(text)) {
-        ShowError(FormatString(Str::NameExists, text), LoadString(Str::IncorrectParameter));
+        Ask(resources::InputError(FormatString(Str::NameExists, text)));
         return false;
     }
     area->name = text;
@@ -504,12 +484,7 @@ bool CConfigureDlg::SavePage()
         paths.reserve(m_areas.size());
         for (const SearchAreaRecord &area : m_areas)
             paths.push_back(FromQString(area.path));
-        const auto container = serverlibs::Vekex().CreateContainer();
-        if (!container)
-            return false;
-        cv::vek::CallWithStatus([&](std::int32_t *status) {
-            container->AssignFromArray(paths.data(), std::uint32_t(paths.size()), status);
-        });
+        const auto container = serverlibs::StringContainer(paths);
         cv::vek::CallWithStatus([&](std::int32_t *status) { m_editor->SetSearchAreaOrder(container.get(), status); });
     } catch (const cv::vek::Exception &) {
         return false;
@@ -531,11 +506,6 @@ const SearchAreaRecord *CConfigureDlg::AreaOf(const QTreeWidgetItem *item) const
     if (position < 0 || std::size_t(position) >= m_areas.size() || m_areas[std::size_t(position)].item != areaItem)
         return nullptr;
     return &m_areas[std::size_t(position)];
-}
-
-void CConfigureDlg::ShowError(const QString &text, const QString &caption)
-{
-    Ask({text, caption, MessageIcon::Error, MessageButtons::Ok});
 }
 
 } // namespace pages

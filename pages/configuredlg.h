@@ -78,7 +78,8 @@ private:
     void UpdateToolBar();
     void Renumber(std::size_t from);
     void EraseArea(std::size_t index);
-    void Absorb(std::size_t index, const QString &relative, const QString &path, ExclusionMap &collected);
+    // Records that area goes and its excluded folders move below the new search area.
+    void RecordAbsorbed(const AbsorbedArea &area, ExclusionMap &collected);
 
     void OnAdd();
     void OnExclude();
@@ -89,7 +90,6 @@ private:
 
     SearchAreaRecord *AreaOf(const QTreeWidgetItem *item);
     const SearchAreaRecord *AreaOf(const QTreeWidgetItem *item) const;
-    void ShowError(const QString &text, const QString &caption);
     // Runs one editor call; a server failure is swallowed, false then.
     template <typename Call>
     bool Record(Call &&call);

@@ -1,7 +1,8 @@
 #include "pages/conmenutreectrl.h"
 
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/searchareas.h"
+#include "sharedsource/currentitemselection.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -79,6 +80,7 @@ CConMenuCTreeCtrl::CConMenuCTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(SingleSelection);
+    sharedsource::SelectCurrentItemAlways(*this);
     setUniformRowHeights(true);
     setEditTriggers(SelectedClicked);
     setItemDelegate(new LabelDelegate(this, [this](const QModelIndex &index, const QString &text) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The tree of the Search Areas page: search areas as top-level items (item
-// data = their position), their excluded folders as children. It keeps no
-// data of its own; its context menu, Delete, F2, in-place renames and info
+// data = their position), their excluded folders as children; its current
+// item is always the selected one. It keeps no data of its own; its context menu, Delete, F2, in-place renames and info
 // tips go to the window it sits in, which must implement
 // ISearchAreaTreeOwner (without one they do nothing).
 

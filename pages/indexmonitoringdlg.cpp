@@ -1,7 +1,7 @@
 #include "pages/indexmonitoringdlg.h"
 
 #include "resources/strings.h"
-#include "resources/templates.h"
+#include "resources/templates/indexmonitoring.h"
 #include "sharedsource/imageset.h"
 
 #include <QLabel>
@@ -20,9 +20,7 @@ CIndexMonitoringDlg::CIndexMonitoringDlg(std::int32_t trigger, QWidget *parent)
     AddConstraint(IDC_TRIGGER_NONE, NSFlexExpandRight, NSFlexVerticallyFixed);
     AddConstraint(IDC_TRIGGER_FILE_CHANGES, NSFlexExpandRight, NSFlexVerticallyFixed);
     AddConstraint(IDC_TRIGGER_EXPLANATION, NSFlexExpandRight, NSFlexVerticallyFixed);
-    AddConstraint(IDOK, NSFlexHorizontallyFixed, NSFlexMoveDown);
-    AddConstraint(IDCANCEL, NSFlexHorizontallyFixed, NSFlexMoveDown);
-    AddConstraint(IDHELP, NSFlexHorizontallyFixed, NSFlexMoveDown);
+    AddStandardButtonConstraints();
 }
 
 QRadioButton &CIndexMonitoringDlg::Radio(int id) const

@@ -13,7 +13,6 @@ namespace pages {
 
 namespace serverlibs = cv::vek::rovo::serverlibs;
 using cv::krn::ToQString;
-using cv::krn::ToView;
 
 namespace {
 
@@ -22,26 +21,26 @@ std::u16string_view View(QStringView text)
     return std::u16string_view(text.utf16(), std::size_t(text.size()));
 }
 
+bool Less(QStringView a, QStringView b)
+{
+    return cv::krn::CompareNoCase(View(a), View(b)) < 0;
+}
+
 // The first entry whose name is not before relative (const or not).
 template <typename Entries>
 auto LowerBound(Entries &entries, QStringView relative)
 {
     return std::lower_bound(
         entries.begin(), entries.end(), relative,
-        [](const ExclusionMap::Entry &entry, QStringView key) { return NoCaseLess()(entry.relative, key); });
+        [](const ExclusionMap::Entry &entry, QStringView key) { return Less(entry.relative, key); });
 }
 
 } // namespace
 
-bool NoCaseLess::operator()(QStringView a, QStringView b) const
-{
-    return cv::krn::CompareNoCase(View(a), View(b)) < 0;
-}
-
 bool ExclusionMap::Add(const QString &relative, const QString &absolute)
 {
     const auto at = LowerBound(m_entries, relative);
-    if (at != m_entries.end() && !NoCaseLess()(relative, at->relative))
+    if (at != m_entries.end() && !Less(relative, at->relative))
         return false;
     m_entries.insert(at, Entry{relative, absolute});
     return true;
@@ -50,34 +49,22 @@ bool ExclusionMap::Add(const QString &relative, const QString &absolute)
 const QString *ExclusionMap::Find(QStringView relative) const
 {
     const auto at = LowerBound(m_entries, relative);
-    return at != m_entries.end() && !NoCaseLess()(relative, at->relative) ? &at->absolute : nullptr;
+    return at != m_entries.end() && !Less(relative, at->relative) ? &at->absolute : nullptr;
 }
 
 QString ExclusionMap::Erase(QStringView relative)
 {
     const auto at = LowerBound(m_entries, relative);
-    if (at == m_entries.end() || NoCaseLess()(relative, at->relative))
+    if (at == m_entries.end() || Less(relative, at->relative))
         return QString();
     QString absolute = std::move(at->absolute);
     m_entries.erase(at);
     return absolute;
 }
 
-bool EqualsNoCase(const QString &a, const QString &b)
-{
-    return cv::krn::EqualsNoCase(ToView(a), ToView(b));
-}
-
-bool IsInside(const QString &inner, const QString &outer)
-{
-    return serverlibs::IsFolderPrefix(ToView(outer), ToView(inner));
-}
-
 QString RelativeName(const QString &excluded, const QString &area)
 {
-    std::u16string_view relative = serverlibs::WithoutTrailingSeparator(ToView(excluded));
-    relative.remove_prefix(std::min(relative.size(), std::size_t(area.size())));
-    return ToQString(serverlibs::WithoutLeadingSeparator(relative));
+    return serverlibs::WithoutLeadingSeparator(serverlibs::WithoutTrailingSeparator(excluded).mid(area.size()));
 }
 
 std::int32_t LoadSearchAreas(cv::rovo::IConfigurationView &view, SearchAreaList &areas)
@@ -113,11 +100,11 @@ int TestPathAgainst(const SearchAreaList &areas, PathKind kind, const QString &p
         const QString &existing = kind == PathKind::Path ? area.path : area.clientPath;
         int result = 0;
         // Two empty paths say nothing about being the same folder.
-        if (!path.isEmpty() && EqualsNoCase(existing, path))
+        if (!path.isEmpty() && cv::krn::EqualsNoCase(existing, path))
             result = 1;
-        else if (IsInside(path, existing))
+        else if (serverlibs::IsFolderPrefix(existing, path))
             result = 2;
-        else if (IsInside(existing, path))
+        else if (serverlibs::IsFolderPrefix(path, existing))
             result = -1;
         if (result != 0) {
             name = area.name;
@@ -129,12 +116,33 @@ int TestPathAgainst(const SearchAreaList &areas, PathKind kind, const QString &p
 
 QString PlaceBelow(const SearchAreaRecord &area, const QString &path, const QString &clientPath)
 {
-    std::u16string_view below;
-    if (IsInside(area.path, path))
-        below = ToView(area.path).substr(std::size_t(path.size()));
-    else if (IsInside(area.clientPath, clientPath))
-        below = ToView(area.clientPath).substr(std::size_t(clientPath.size()));
-    return ToQString(serverlibs::WithoutLeadingSeparator(below));
+    QString below;
+    if (serverlibs::IsFolderPrefix(path, area.path))
+        below = area.path.mid(path.size());
+    else if (serverlibs::IsFolderPrefix(clientPath, area.clientPath))
+        below = area.clientPath.mid(clientPath.size());
+    return serverlibs::WithoutLeadingSeparator(below);
+}
+
+std::vector<AbsorbedArea> AbsorbedBy(const SearchAreaList &areas, const QString &path, const QString &clientPath)
+{
+    const char16_t separator = serverlibs::SeparatorOf(path);
+    std::vector<AbsorbedArea> absorbed;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const SearchAreaRecord &area = areas[i];
+        // Two empty client paths say nothing about being the same folder.
+        const bool sameFolder = cv::krn::EqualsNoCase(area.path, path) ||
+                                (!clientPath.isEmpty() && cv::krn::EqualsNoCase(area.clientPath, clientPath));
+        const QString below = sameFolder ? QString() : PlaceBelow(area, path, clientPath);
+        if (below.isEmpty())
+            continue;
+        AbsorbedArea &gone = absorbed.emplace_back(AbsorbedArea{i, {}});
+        for (const ExclusionMap::Entry &entry : area.excluded) {
+            const QString relative = serverlibs::JoinPath(below, RelativeName(entry.absolute, area.path), separator);
+            gone.moved.push_back({relative, serverlibs::JoinPath(path, relative, separator)});
+        }
+    }
+    return absorbed;
 }
 
 } // namespace pages

@@ -2,8 +2,9 @@
 
 // What the Search Areas page knows of the configuration: the search areas in
 // their configured order, each with its excluded folders named by their
-// place below it. Names and paths are compared as the user reads them: in
-// the user's locale, without regard to case.
+// place below it, and where a new search area absorbs existing ones. Names
+// and paths are compared as the user reads them: in the user's locale,
+// without regard to case.
 
 #include "sorvik/rovoapi.h"
 
@@ -16,18 +17,8 @@ class QTreeWidgetItem;
 
 namespace pages {
 
-struct NoCaseLess
-{
-    bool operator()(QStringView a, QStringView b) const;
-};
-
-bool EqualsNoCase(const QString &a, const QString &b);
-// True when inner is outer itself or lies below it; an empty path is inside
-// nothing and contains nothing.
-bool IsInside(const QString &inner, const QString &outer);
-
 // Excluded folders: the path below the search area (no leading or trailing
-// separator) to the absolute path, ordered by NoCaseLess. A sorted array:
+// separator) to the absolute path, ordered ignoring case. A sorted array:
 // a search area has a handful, and thousands of areas load at once.
 class ExclusionMap
 {
@@ -90,5 +81,18 @@ int TestPathAgainst(const SearchAreaList &areas, PathKind kind, const QString &p
 // client path after clientPath, without a leading separator; empty when it
 // lies in neither, or is that same folder.
 QString PlaceBelow(const SearchAreaRecord &area, const QString &path, const QString &clientPath);
+
+// A search area that a new one absorbs: it goes, and its excluded folders
+// stay where they are, now excluded from the new search area.
+struct AbsorbedArea
+{
+    std::size_t index;                      // in the list the new search area was compared with
+    std::vector<ExclusionMap::Entry> moved; // path below the new search area, absolute path
+};
+
+// The search areas of areas that a new search area (path, clientPath)
+// absorbs, in list order: those that lie inside it by path, or else by
+// client path. A search area of the same folder is not absorbed.
+std::vector<AbsorbedArea> AbsorbedBy(const SearchAreaList &areas, const QString &path, const QString &clientPath);
 
 } // namespace pages

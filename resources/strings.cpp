@@ -17,8 +17,10 @@ struct Entry
     const char *text;
 };
 
-// One row per text; the checks below keep the rows in the order of Str.
+// One row per text, in the sections of Str; the checks below keep the rows
+// in the order of Str.
 constexpr Entry kTable[] = {
+    // Shared by every dialog.
     {Str::Ok, QT_TRANSLATE_NOOP("ServerDialogs", "OK")},
     {Str::Cancel, QT_TRANSLATE_NOOP("ServerDialogs", "Cancel")},
     {Str::Help, QT_TRANSLATE_NOOP("ServerDialogs", "&Help")},
@@ -29,6 +31,8 @@ constexpr Entry kTable[] = {
     {Str::UpdateTimedOut, QT_TRANSLATE_NOOP("ServerDialogs", "Updating the Sorvik configuration has timed out.")},
     {Str::IncorrectParameter, QT_TRANSLATE_NOOP("ServerDialogs", "Incorrect parameter value.")},
     {Str::EnterIntegerBetween, QT_TRANSLATE_NOOP("ServerDialogs", "Enter an integer between %1d and %2d.")},
+
+    // The Add/Edit Search Area dialog.
     {Str::AddSearchAreaTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Add Search Area")},
     {Str::EditSearchAreaTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Edit Search Area")},
     {Str::AliasLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Alias name:")},
@@ -61,6 +65,8 @@ constexpr Entry kTable[] = {
                        "excluded folders will be replaced by this folder if you turn it into a search area. "
                        "Excluded folders will become part of the new search area. Do you want to add this "
                        "folder to the search areas?")},
+
+    // The "Automatic Indexing Triggered By" dialog.
     {Str::TriggersTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Automatic Indexing Triggered By")},
     {Str::TriggerNone, QT_TRANSLATE_NOOP("ServerDialogs", "&None")},
     {Str::TriggerFileChanges, QT_TRANSLATE_NOOP("ServerDialogs", "&Data file changes")},
@@ -68,6 +74,8 @@ constexpr Entry kTable[] = {
      QT_TRANSLATE_NOOP("ServerDialogs", "Updates the index at the time specified in the scheduler.")},
     {Str::TriggerImmediateExplanation,
      QT_TRANSLATE_NOOP("ServerDialogs", "Updates the index immediately when files are created or modified.")},
+
+    // The service object's questions.
     {Str::ExcludeFolderQuestion,
      QT_TRANSLATE_NOOP("ServerDialogs",
                        "If you exclude a folder from the search areas, you can no longer search for data in this "
@@ -78,6 +86,7 @@ constexpr Entry kTable[] = {
                        "the index may take some time and you will not be able to use the Sorvik during that "
                        "time. Do you really want to remove the search area: %1s?")},
 
+    // The properties dialog's frame.
     {Str::PropertiesTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Sorvik Properties")},
     {Str::ConfigureTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Configure %1s")},
     {Str::MySorvik, QT_TRANSLATE_NOOP("ServerDialogs", "My Sorvik")},
@@ -94,6 +103,7 @@ constexpr Entry kTable[] = {
      QT_TRANSLATE_NOOP("ServerDialogs", "An error has occurred while writing the Sorvik configuration.")},
     {Str::ConfiguringSorvik, QT_TRANSLATE_NOOP("ServerDialogs", "Configuring Sorvik...")},
 
+    // Configuration import and export.
     {Str::ImportQuestion,
      QT_TRANSLATE_NOOP("ServerDialogs", "Importing a Sorvik configuration may take some time and you will not be able "
                                         "to use the Sorvik during that time. Do you want to continue?")},
@@ -103,6 +113,7 @@ constexpr Entry kTable[] = {
     {Str::ExportError,
      QT_TRANSLATE_NOOP("ServerDialogs", "An error has occurred while exporting the Sorvik configuration.")},
 
+    // The Search Areas page.
     {Str::AddSearchAreaTool, QT_TRANSLATE_NOOP("ServerDialogs", "Add Search Area")},
     {Str::ExcludeSubfolderTool, QT_TRANSLATE_NOOP("ServerDialogs", "Exclude Subfolder")},
     {Str::RemoveTool, QT_TRANSLATE_NOOP("ServerDialogs", "Remove")},
@@ -123,6 +134,18 @@ constexpr Entry kTable[] = {
     {Str::ExploreError, QT_TRANSLATE_NOOP("ServerDialogs", "Opening the folder in Explorer has caused an error.")},
     {Str::FolderOutsideSearchArea,
      QT_TRANSLATE_NOOP("ServerDialogs", "The folder %1s does not lie in the search area %2s.")},
+
+    // The Indexer page.
+
+    // The Advanced page.
+
+    // The reset dialog.
+
+    // The Parselets page.
+
+    // The File Extensions page.
+
+    // The Optimize Custom Properties dialog and its grid.
 };
 
 static_assert(std::size(kTable) == std::size_t(Str::Count), "every Str has exactly one row");

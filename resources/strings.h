@@ -11,8 +11,12 @@
 
 namespace resources {
 
+// Every dialog has a section of its own, in the same order in strings.cpp;
+// a dialog's new texts go at the end of its section, so that dialogs
+// written at the same time add lines in different places.
 enum class Str
 {
+    // Shared by every dialog.
     Ok,
     Cancel,
     Help,
@@ -24,6 +28,7 @@ enum class Str
     IncorrectParameter,
     EnterIntegerBetween,
 
+    // The Add/Edit Search Area dialog.
     AddSearchAreaTitle,
     EditSearchAreaTitle,
     AliasLabel,
@@ -41,15 +46,18 @@ enum class Str
     FolderInSearchArea,
     PathContainsSearchAreas,
 
+    // The "Automatic Indexing Triggered By" dialog.
     TriggersTitle,
     TriggerNone,
     TriggerFileChanges,
     TriggerScheduleExplanation,
     TriggerImmediateExplanation,
 
+    // The service object's questions.
     ExcludeFolderQuestion,
     RemoveSearchAreaQuestion,
 
+    // The properties dialog's frame.
     PropertiesTitle,
     ConfigureTitle,
     MySorvik,
@@ -64,11 +72,13 @@ enum class Str
     ConfigurationWriteError,
     ConfiguringSorvik,
 
+    // Configuration import and export.
     ImportQuestion,
     ConfigurationFileFilter,
     ImportError,
     ExportError,
 
+    // The Search Areas page.
     AddSearchAreaTool,
     ExcludeSubfolderTool,
     RemoveTool,
@@ -86,6 +96,18 @@ enum class Str
     FolderAlreadyExcluded,
     ExploreError,
     FolderOutsideSearchArea,
+
+    // The Indexer page.
+
+    // The Advanced page.
+
+    // The reset dialog.
+
+    // The Parselets page.
+
+    // The File Extensions page.
+
+    // The Optimize Custom Properties dialog and its grid.
 
     Count
 };

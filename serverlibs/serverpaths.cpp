@@ -112,4 +112,24 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative
     return joined;
 }
 
+char16_t SeparatorOf(const QString &path)
+{
+    return SeparatorOf(krn::ToView(path));
+}
+
+QString WithoutTrailingSeparator(const QString &path)
+{
+    return path.left(qsizetype(WithoutTrailingSeparator(krn::ToView(path)).size()));
+}
+
+QString WithoutLeadingSeparator(const QString &path)
+{
+    return krn::ToQString(WithoutLeadingSeparator(krn::ToView(path)));
+}
+
+QString JoinPath(const QString &folder, const QString &relative, char16_t separator)
+{
+    return krn::ToQString(JoinPath(krn::ToView(folder), krn::ToView(relative), separator));
+}
+
 } // namespace cv::vek::rovo::serverlibs

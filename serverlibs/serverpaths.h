@@ -33,8 +33,8 @@ bool IsWindowsFormPath(std::u16string_view path);
 // The one comparison of folder paths. This platform's file names are
 // case-sensitive, so its paths compare exactly: /data/Alpha and /data/alpha
 // are two folders. Two paths in the Windows form compare ignoring case in
-// the user's locale (one of each form: exactly). As an order, paths sort as the user reads them (case
-// ignored), and paths of this platform that differ only in case follow
+// the user's locale (one of each form: exactly). As an order, paths sort as
+// the user reads them (case ignored), and paths of this platform that differ only in case follow
 // each other in a fixed order instead of being equal.
 int ComparePaths(std::u16string_view a, std::u16string_view b);
 int ComparePaths(const QString &a, const QString &b);
@@ -46,5 +46,11 @@ std::u16string_view LastComponent(std::u16string_view path);
 
 // folder + separator + relative; no separator is doubled or added to an empty part.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative, char16_t separator);
+
+// The same rules for the paths the dialogs hold as QString.
+char16_t SeparatorOf(const QString &path);
+QString WithoutTrailingSeparator(const QString &path);
+QString WithoutLeadingSeparator(const QString &path);
+QString JoinPath(const QString &folder, const QString &relative, char16_t separator);
 
 } // namespace cv::vek::rovo::serverlibs

@@ -1,6 +1,7 @@
 #include "sharedsource/dialogtemplate.h"
 
 #include "sharedsource/animation.h"
+#include "sharedsource/currentitemselection.h"
 #include "sharedsource/imageset.h"
 #include "sharedsource/reportlist.h"
 #include "sharedsource/spinedit.h"
@@ -15,11 +16,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QHeaderView>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace sharedsource {
 
@@ -47,7 +50,18 @@ QWidget *MakeTree(QWidget &dialog)
     auto *tree = new QTreeWidget(&dialog);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
+    SelectCurrentItemAlways(*tree);
     return tree;
+}
+
+// A frame drawn around the controls that follow it in the template, which
+// are its siblings: it lies beneath them and lets their clicks through.
+QWidget *MakeGroupBox(QWidget &dialog, const ControlTemplate &control)
+{
+    auto *group = new QGroupBox(control.text, &dialog);
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    group->lower();
+    return group;
 }
 
 QWidget *MakeTimePicker(QWidget &dialog)
@@ -109,7 +123,7 @@ QWidget *MakeControl(QWidget &dialog, const ControlTemplate &control, QButtonGro
     case ControlKind::CheckBox:
         return new QCheckBox(control.text, &dialog);
     case ControlKind::GroupBox:
-        return new QGroupBox(control.text, &dialog);
+        return MakeGroupBox(dialog, control);
     case ControlKind::ComboBox: {
         auto *combo = new QComboBox(&dialog);
         combo->addItems(control.items);
@@ -160,7 +174,27 @@ QWidget *MakeControl(QWidget &dialog, const ControlTemplate &control, QButtonGro
 
 bool TakesMnemonicOfLabel(ControlKind kind)
 {
-    return kind != ControlKind::Label && kind != ControlKind::Text && kind != ControlKind::Placeholder;
+    return kind != ControlKind::Label && kind != ControlKind::Text && kind != ControlKind::Placeholder &&
+           kind != ControlKind::GroupBox;
+}
+
+// Two controls with one id: the second could never be found. Controls that
+// are never looked up (labels) may share kNoControlId.
+void RequireUniqueIds(const QWidget &dialog, const DialogTemplate &dialogTemplate)
+{
+    std::vector<int> ids;
+    for (const ControlTemplate &control : dialogTemplate.controls) {
+        if (control.id != kNoControlId)
+            ids.push_back(control.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    const auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice != ids.end())
+        throw ControlError(QStringLiteral("template %1 of %2 has two controls with the id %3")
+                               .arg(dialogTemplate.id)
+                               .arg(QString::fromLatin1(dialog.metaObject()->className()))
+                               .arg(*twice)
+                               .toStdString());
 }
 
 } // namespace
@@ -186,6 +220,7 @@ DialogUnits DialogUnitsOf(const QFont &font)
 
 void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, const CustomControlFactory &custom)
 {
+    RequireUniqueIds(dialog, dialogTemplate);
     QFont font(dialogTemplate.fontFace);
     font.setPointSize(dialogTemplate.pointSize);
     dialog.setFont(font);
@@ -212,7 +247,11 @@ void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, co
         widget->setGeometry(rect);
         if (pendingBuddy && TakesMnemonicOfLabel(control.kind))
             pendingBuddy->setBuddy(widget);
-        pendingBuddy = control.kind == ControlKind::Label ? static_cast<QLabel *>(widget) : nullptr;
+        // A label's mnemonic passes over a group box to the control inside it.
+        if (control.kind == ControlKind::Label)
+            pendingBuddy = static_cast<QLabel *>(widget);
+        else if (control.kind != ControlKind::GroupBox)
+            pendingBuddy = nullptr;
     }
     dialog.resize(units.ToPixels(dialogTemplate.size));
 }

@@ -29,12 +29,12 @@ enum class ControlKind
     DefaultButton,
     RadioButton,
     CheckBox,
-    GroupBox,
+    GroupBox,     // a frame beneath the controls inside it; clicks and a label's mnemonic pass to them
     ComboBox,     // the rectangle's height is the height with the list dropped down
     Icon,         // text names an image set
     BitmapButton, // flat button; text names an image set, toolTip its tip
     ReportList,   // ToReportList; items are the column titles
-    Tree,         // a tree without header
+    Tree,         // a tree without header; its current item is the selected one
     SpinEdit,     // ToSpinEdit: digits with up and down buttons
     TimePicker,   // hours and minutes, "HH:mm"
     TabControl,   // ToTabCtrl
@@ -52,9 +52,13 @@ constexpr unsigned kNoHeader = 16; // a report list without column titles
 constexpr unsigned kSingleSelection = 32;
 } // namespace style
 
+// The id of controls that nothing looks up or lays out (labels); any
+// other id is unique in its template.
+constexpr int kNoControlId = 0;
+
 struct ControlTemplate
 {
-    int id = 0;
+    int id = kNoControlId;
     ControlKind kind = ControlKind::Label;
     QString text;
     QRect rect; // dialog units
@@ -104,7 +108,8 @@ using CustomControlFactory = std::function<QWidget *(const ControlTemplate &)>;
 
 // Builds the template's controls as children of dialog, in template order
 // (which is the focus order), sets the dialog's font, title and client size.
-// Throws ControlError when a Custom entry gets no control.
+// Throws ControlError when two entries share an id or a Custom entry gets no
+// control.
 void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, const CustomControlFactory &custom = {});
 
 // A control that is not there or not of the kind asked for: a fault of the

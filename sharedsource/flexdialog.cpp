@@ -17,6 +17,12 @@ void CNSFlexDialog::AddConstraint(int controlId, const CNSFlexHorizontalConstrai
     m_constraints.Add(controlId, horizontal, vertical, immediate);
 }
 
+void CNSFlexDialog::AddStandardButtonConstraints(bool immediate)
+{
+    for (int id : {IDOK, IDCANCEL, IDHELP})
+        AddConstraint(id, NSFlexHorizontallyFixed, NSFlexMoveDown, immediate);
+}
+
 void CNSFlexDialog::SetModified(bool modified)
 {
     m_modified = modified;
@@ -90,7 +96,7 @@ void CNSFlexDialog::OnApplyNow()
     SetModified(false);
 }
 
-void CNSFlexDialog::SetHostSettings(const HostSettings &settings)
+void CNSFlexDialog::SetHostSettings(const WindowSettings &settings)
 {
     m_hostFont = settings.font;
     m_help = settings.help;
@@ -150,16 +156,26 @@ QWidget *CNSFlexDialog::CreateCustomControl(const ControlTemplate &)
 
 void CNSFlexDialog::PlaceToolBar(ToToolBar &toolBar, int placeholderId, ToolBarPlacement placement)
 {
-    m_toolBars.push_back({&toolBar, placeholderId, placement});
-    PlaceToolBars();
+    m_placed.push_back({&toolBar, placeholderId, placement});
+    PlaceChildren();
 }
 
-void CNSFlexDialog::PlaceToolBars()
+void CNSFlexDialog::PlaceOver(QWidget &child, int placeholderId)
 {
-    for (const ToolBarPlace &place : m_toolBars) {
-        const QWidget *placeholder = FindControl(this, place.placeholderId);
-        if (place.toolBar && placeholder)
-            place.toolBar->Place(placeholder->geometry(), place.placement);
+    m_placed.push_back({&child, placeholderId, std::nullopt});
+    PlaceChildren();
+}
+
+void CNSFlexDialog::PlaceChildren()
+{
+    for (const PlacedChild &placed : m_placed) {
+        const QWidget *placeholder = FindControl(this, placed.placeholderId);
+        if (!placed.child || !placeholder)
+            continue;
+        if (auto *toolBar = qobject_cast<ToToolBar *>(placed.child.data()); toolBar && placed.toolBar)
+            toolBar->Place(placeholder->geometry(), *placed.toolBar);
+        else
+            placed.child->setGeometry(placeholder->geometry());
     }
 }
 
@@ -169,7 +185,7 @@ void CNSFlexDialog::resizeEvent(QResizeEvent *event)
     if (!m_initialised || isMinimized())
         return;
     m_constraints.Resize(size());
-    PlaceToolBars();
+    PlaceChildren();
 }
 
 void CNSFlexDialog::keyPressEvent(QKeyEvent *event)

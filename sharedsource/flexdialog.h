@@ -11,9 +11,9 @@
 
 #include "sharedsource/dialogtemplate.h"
 #include "sharedsource/flexconstraintlist.h"
-#include "sharedsource/hostsettings.h"
 #include "sharedsource/prompts.h"
 #include "sharedsource/toolbar.h"
+#include "sharedsource/windowsettings.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -43,6 +43,9 @@ public:
     // Declared by concrete dialogs in their constructors, before any control exists.
     void AddConstraint(int controlId, const CNSFlexHorizontalConstraint &horizontal,
                        const CNSFlexVerticalConstraint &vertical, bool immediate = false);
+    // OK, Cancel and Help keep their size and follow the bottom edge, as in
+    // every resizable dialog.
+    void AddStandardButtonConstraints(bool immediate = false);
     const CNSFlexConstraintList &Constraints() const { return m_constraints; }
 
     // Mirrors the enabled state of the Apply button, if the dialog has one.
@@ -68,7 +71,7 @@ public:
 
     // The host's settings for this window and those inside it. Settings not
     // given here come from the nearest enclosing dialog that has them.
-    void SetHostSettings(const sharedsource::HostSettings &settings);
+    void SetHostSettings(const sharedsource::WindowSettings &settings);
     void SetHostFont(const LOGFONTW &font);
     void SetHelpTarget(const sharedsource::HelpTarget &help);
     void SetPrompts(sharedsource::IPrompts &prompts);
@@ -101,19 +104,23 @@ protected:
 
     // Places toolBar by the placeholder control now and after every layout pass.
     void PlaceToolBar(sharedsource::ToToolBar &toolBar, int placeholderId, sharedsource::ToolBarPlacement placement);
+    // Lays child exactly over the placeholder control now and after every
+    // layout pass: a window the template cannot make (a grid).
+    void PlaceOver(QWidget &child, int placeholderId);
 
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const CNSFlexDialog *NearestWith(bool (*has)(const CNSFlexDialog &)) const;
-    void PlaceToolBars();
+    void PlaceChildren();
 
-    struct ToolBarPlace
+    // A child placed by a placeholder; a toolbar by its placement, anything else over it.
+    struct PlacedChild
     {
-        QPointer<sharedsource::ToToolBar> toolBar;
+        QPointer<QWidget> child;
         int placeholderId;
-        sharedsource::ToolBarPlacement placement;
+        std::optional<sharedsource::ToolBarPlacement> toolBar;
     };
 
     CNSFlexConstraintList m_constraints;
@@ -125,5 +132,5 @@ private:
     std::optional<sharedsource::HelpTarget> m_help;
     sharedsource::IPrompts *m_prompts = nullptr;
     std::u16string m_helpTopic;
-    std::vector<ToolBarPlace> m_toolBars;
+    std::vector<PlacedChild> m_placed;
 };

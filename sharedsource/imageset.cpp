@@ -22,4 +22,18 @@ QPixmap LoadImage(const QString &name, int dotsPerInch)
     return QPixmap(ImagePath(name, ImageSetForDpi(dotsPerInch)));
 }
 
+QList<QPixmap> SplitImageStrip(const QPixmap &strip, int count)
+{
+    QList<QPixmap> images;
+    if (count <= 0 || strip.isNull())
+        return images;
+    const int width = strip.width() / count;
+    for (int i = 0; i < count; ++i) {
+        QPixmap image = strip.copy(i * width, 0, width, strip.height());
+        image.setDevicePixelRatio(strip.devicePixelRatio());
+        images << image;
+    }
+    return images;
+}
+
 } // namespace sharedsource

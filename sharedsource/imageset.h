@@ -2,6 +2,7 @@
 
 // Images that depend on the screen resolution come in three sets.
 
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
@@ -18,5 +19,8 @@ ImageSet ImageSetForDpi(int dotsPerInch);
 // ":/sorvik/images/<name>_<96|144|192>.png".
 QString ImagePath(const QString &name, ImageSet set);
 QPixmap LoadImage(const QString &name, int dotsPerInch);
+
+// Splits a horizontal strip of count equally wide images.
+QList<QPixmap> SplitImageStrip(const QPixmap &strip, int count);
 
 } // namespace sharedsource

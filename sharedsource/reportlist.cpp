@@ -1,6 +1,9 @@
 #include "sharedsource/reportlist.h"
 
+#include "sharedsource/currentitemselection.h"
+
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -75,6 +78,7 @@ ToReportList::ToReportList(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    SelectCurrentItemAlways(*this);
 }
 
 void ToReportList::SetColumns(const QStringList &titles)
@@ -141,31 +145,43 @@ void ToReportList::SelectRow(int row)
     }
 }
 
+bool ToReportList::ClickedStateImage(const QMouseEvent &event)
+{
+    if (event.button() != Qt::LeftButton)
+        return false;
+    QTreeWidgetItem *item = itemAt(event.position().toPoint());
+    if (!item || !StateImageRect(*item).contains(event.position().toPoint()))
+        return false;
+    emit stateImageClicked(item);
+    return true;
+}
+
 void ToReportList::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        QTreeWidgetItem *item = itemAt(event->position().toPoint());
-        if (item && StateImageRect(*item).contains(event->position().toPoint())) {
-            emit stateImageClicked(item);
-            event->accept();
-            return;
-        }
+    if (ClickedStateImage(*event)) {
+        event->accept();
+        return;
     }
     QTreeWidget::mousePressEvent(event);
 }
 
-QList<QPixmap> SplitImageStrip(const QPixmap &strip, int count)
+void ToReportList::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QList<QPixmap> images;
-    if (count <= 0 || strip.isNull())
-        return images;
-    const int width = strip.width() / count;
-    for (int i = 0; i < count; ++i) {
-        QPixmap image = strip.copy(i * width, 0, width, strip.height());
-        image.setDevicePixelRatio(strip.devicePixelRatio());
-        images << image;
+    if (ClickedStateImage(*event)) {
+        event->accept();
+        return;
     }
-    return images;
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void ToReportList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && StateImageWidth() > 0) {
+        emit spacePressed();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 } // namespace sharedsource

@@ -2,7 +2,10 @@
 
 // A list in report view: rows of columns, whole rows selected, and an
 // optional state image in front of each row (a check box drawn from the
-// dialog's own images, numbered by state; state 0 shows none).
+// dialog's own images, numbered by state; state 0 shows none). The list
+// changes no state itself: a click on a state image and Space are signals
+// the page decides on. In single-selection mode the current row is always
+// the selected one.
 
 #include <QList>
 #include <QPixmap>
@@ -34,17 +37,21 @@ public:
 signals:
     // The user clicked the state image of item.
     void stateImageClicked(QTreeWidgetItem *item);
+    // The user pressed Space in a list that shows state images.
+    void spacePressed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // The second click of a double click on a state image is a click of its own.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int StateImageWidth() const;
+    // Emits stateImageClicked when event hits a state image; true then.
+    bool ClickedStateImage(const QMouseEvent &event);
 
     QList<QPixmap> m_stateImages;
 };
-
-// Splits a horizontal strip of count equally wide images.
-QList<QPixmap> SplitImageStrip(const QPixmap &strip, int count);
 
 } // namespace sharedsource

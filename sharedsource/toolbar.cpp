@@ -1,7 +1,6 @@
 #include "sharedsource/toolbar.h"
 
 #include "sharedsource/imageset.h"
-#include "sharedsource/reportlist.h"
 
 #include <QToolButton>
 

@@ -5,8 +5,8 @@
 
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/errors/lasterror.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/sorvikproperties.h"
 #include "scriptedprompts.h"
 #include "serverlibs/opensorvik.h"
 #include "sharedsource/opendialoglist.h"

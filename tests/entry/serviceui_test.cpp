@@ -4,8 +4,8 @@
 
 #include "entry/serverdialogsapp.h"
 #include "referencesorvik.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/addsearcharea.h"
 #include "serverlibs/opensorvik.h"
 #include "uitest.h"
 

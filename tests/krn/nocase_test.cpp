@@ -1,6 +1,10 @@
 #include "krn/nocase.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <map>
 #include <string>
@@ -37,6 +41,18 @@ TEST(NoCase, OrdersMapKeysWithoutRegardToCase)
     ASSERT_EQ(states.size(), 3u);
     EXPECT_EQ(states.at(u"AUTHOR"), 2);
     EXPECT_EQ(states.begin()->first, u"alpha");
+}
+
+TEST(NoCase, TheDialogsQStringsCompareTheSameWay)
+{
+    using cv::krn::EqualsNoCase;
+    EXPECT_TRUE(EqualsNoCase(QStringLiteral("Ärger"), QStringLiteral("äRGER")));
+    EXPECT_FALSE(EqualsNoCase(QStringLiteral("a-b"), QStringLiteral("ab")));
+    QStringList names{QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("alpha2"),
+                      QStringLiteral("ALPHA")};
+    std::stable_sort(names.begin(), names.end(), cv::krn::LessNoCase());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("ALPHA"), QStringLiteral("alpha2"),
+                                  QStringLiteral("beta")}));
 }
 
 } // namespace

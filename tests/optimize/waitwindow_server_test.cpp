@@ -132,14 +132,17 @@ TEST_F(WaitWindowServer, ClosingWhileTheServerIsBusyWaitsForTheRunningCallOnly)
     StartServer(60000);
     CommitAndWait();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window && m_window->WaitCalls() >= 2; }, 10000));
-    const int calls = m_window->WaitCalls();
+    // Close just after a call has started: it runs for the server's whole time-out.
+    const int before = m_window->WaitCalls();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_window->WaitCalls() > before; }, 10000));
+    const int running = m_window->WaitCalls();
     const auto closing = std::chrono::steady_clock::now();
     m_window->close();
     EXPECT_LE(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(kUpdateTimeoutMs + 1000))
         << "no longer than the call in progress";
+    EXPECT_EQ(m_window->WaitCalls(), running) << "the call in progress ended and no further call was made";
     EXPECT_TRUE(WaitUntilGone(1s));
     EXPECT_EQ(m_shows.shown, 1);
-    EXPECT_LE(calls, 2) << "and no further call";
 }
 
 TEST_F(WaitWindowServer, TheModuleClosesItWhileTheServerIsBusy)

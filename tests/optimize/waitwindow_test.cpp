@@ -3,8 +3,8 @@
 // a pause between tries, closing by itself, by the user and by the module.
 
 #include "optimize/optimizecustompropswaitdlg.h"
+#include "resources/templates/wait.h"
 #include "sharedsource/animation.h"
-#include "resources/resourceids.h"
 #include "support/fakeindexmanager.h"
 #include "uitest.h"
 
@@ -101,22 +101,46 @@ TEST_F(WaitWindow, OtherFailuresEndTheWaitWithoutAWord)
     EXPECT_EQ(m_indexManager->Calls(), 1);
 }
 
+// The server finishes its call on a thread of its own once the user has
+// asked the window to close.
+class ServerFinishingOnClose final : public QObject
+{
+public:
+    explicit ServerFinishingOnClose(FakeIndexManager &indexManager) : m_indexManager(indexManager) {}
+    ~ServerFinishingOnClose() override
+    {
+        if (m_server.joinable())
+            m_server.join();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && !m_server.joinable())
+            m_server = std::thread([this] { m_indexManager.Release1(); });
+        return false;
+    }
+
+private:
+    FakeIndexManager &m_indexManager;
+    std::thread m_server;
+};
+
 TEST_F(WaitWindow, TheUserClosingItWaitsForTheRunningCallOnly)
 {
     m_indexManager->Script({{kTimedOut}, {0, true}});
     Open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_window && m_window->isVisible(); }, 5000));
     ASSERT_TRUE(m_indexManager->WaitForCalls(2));
-    std::thread server([this] {
-        std::this_thread::sleep_for(300ms); // the server still busy when the user closes
-        m_indexManager->Release1();
-    });
-    const auto closing = std::chrono::steady_clock::now();
+    ServerFinishingOnClose server(*m_indexManager);
+    m_window->installEventFilter(&server);
     m_window->close();
-    EXPECT_GE(std::chrono::steady_clock::now() - closing, 250ms) << "it waited for the call in progress";
-    server.join();
-    EXPECT_TRUE(WaitUntilGone(1s));
+    const auto closed = std::chrono::steady_clock::now();
+    const auto ends = m_indexManager->CallEnds();
+    ASSERT_EQ(ends.size(), 2u) << "close returned only after the call in progress had ended";
+    EXPECT_LE(ends.back(), closed);
     EXPECT_EQ(m_indexManager->Calls(), 2) << "no further call";
+    EXPECT_TRUE(WaitUntilGone(1s));
 }
 
 TEST_F(WaitWindow, TheModuleClosesItWhenItEnds)

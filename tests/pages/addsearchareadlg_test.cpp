@@ -3,8 +3,8 @@
 
 #include "fakes.h"
 #include "pages/addsearchareadlg.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/addsearcharea.h"
 #include "scriptedprompts.h"
 #include "sharedsource/imageset.h"
 #include "uitest.h"

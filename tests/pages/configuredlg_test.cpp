@@ -3,8 +3,9 @@
 
 #include "pages/addsearchareadlg.h"
 #include "pages/searchareamodel.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/addsearcharea.h"
+#include "resources/templates/searchareas.h"
 #include "searchareasfixture.h"
 #include "sharedsource/toolbar.h"
 #include "sorvik/wstringqt.h"
@@ -219,6 +220,34 @@ TEST_F(SearchAreas, RemovingAsksForSearchAreasOnly)
                                     "RemoveFolder /other | 1", "RemoveFolder /data/B | 1"}));
     Commit();
     EXPECT_TRUE(Snapshot().empty());
+}
+
+// A keyboard user reaches the tree from the tab strip: the item under the
+// focus frame is the selected one, so Delete and the toolbar act on it.
+TEST_F(SearchAreas, TabFromTheStripIntoTheTreeThenDeleteAsksToRemoveTheFirstArea)
+{
+    Open({{u"/data/A", u"/data/A", u"Alpha"}, {u"/data/B", u"/data/B", u"Bravo"}});
+    QWidget *strip = m_pageHost->Frame().Tabs().tabBar();
+    strip->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([strip] { return strip->hasFocus(); }, 5000));
+    QTest::keyClick(strip, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Tree().hasFocus(); }, 5000));
+    EXPECT_EQ(Tree().SelectedItem(), Area(0));
+    EXPECT_EQ(Buttons(), "11101") << "Remove is enabled at once";
+
+    m_prompts.answers = {MessageResult::Cancel, MessageResult::Ok};
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    EXPECT_EQ(m_prompts.Lines(), Lines{BoxLine(LoadString(Str::Warning),
+                                               FormatString(Str::RemoveSearchAreaQuestion, QStringLiteral("Alpha")),
+                                               "warning", "ok-cancel")});
+    QTest::keyClick(&Tree(), Qt::Key_End);
+    EXPECT_EQ(Tree().SelectedItem(), Area(1));
+    QTest::keyClick(&Tree(), Qt::Key_Home);
+    EXPECT_EQ(Tree().SelectedItem(), Area(0));
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    EXPECT_EQ(TreeLines(), Lines{"Bravo"});
+    EXPECT_EQ(Tree().SelectedItem(), Area(0)) << "the focus frame went on to the next area, and the selection with it";
+    EXPECT_EQ(EditorCalls(), Lines{"RemoveFolder /data/A | 1"});
 }
 
 TEST_F(SearchAreas, ReorderingWritesTheWholeOrderOnceWhenSaved)

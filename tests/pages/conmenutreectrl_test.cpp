@@ -2,8 +2,8 @@
 // info tips, and the commands reached through it: exclude and explore.
 
 #include "pages/conmenutreectrl.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/searchareas.h"
 #include "searchareasfixture.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"

@@ -1,8 +1,8 @@
 // The triggers dialog with real widgets.
 
 #include "pages/indexmonitoringdlg.h"
-#include "resources/resourceids.h"
 #include "resources/strings.h"
+#include "resources/templates/indexmonitoring.h"
 #include "uitest.h"
 
 #include <QLabel>
@@ -57,15 +57,21 @@ TEST_F(Triggers, TheExplanationFollowsTheButtonsAndOnlyOkTakesTheChoice)
         Click(Radio(dialog, resources::IDC_TRIGGER_NONE));
         EXPECT_EQ(Explanation(dialog), kScheduled);
         GetControl<QPushButton>(&dialog, resources::IDHELP).click();
+        QTest::keyClick(&Radio(dialog, resources::IDC_TRIGGER_NONE), Qt::Key_F1);
         GetControl<QPushButton>(&dialog, resources::IDCANCEL).click();
         EXPECT_EQ(dialog.result(), sharedsource::kResultCancel);
         EXPECT_EQ(dialog.Trigger(), 1) << "Cancel takes nothing";
-        EXPECT_EQ(help.calls, std::vector<std::string>{"ROAM_SEARCH_CRAWLER_CONTROL_DIALOG@0"});
+        EXPECT_EQ(help.calls, (std::vector<std::string>{"ROAM_SEARCH_CRAWLER_CONTROL_DIALOG@0",
+                                                        "ROAM_SEARCH_CRAWLER_CONTROL_DIALOG@0"}))
+            << "the Help button, then F1 on a control of the dialog";
     }
+    uitest::HelpRecorder help;
     CIndexMonitoringDlg dialog(0);
     ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
     EXPECT_EQ(Explanation(dialog), kScheduled);
-    QTest::keyClick(&dialog, Qt::Key_F1); // no callback: handled, nothing happens
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_TRUE(help.calls.empty()) << "without a callback there is no help";
+    EXPECT_TRUE(dialog.isVisible()) << "F1 is handled, nothing else happens";
     Click(Radio(dialog, resources::IDC_TRIGGER_FILE_CHANGES));
     GetControl<QPushButton>(&dialog, resources::IDOK).click();
     EXPECT_EQ(dialog.result(), sharedsource::kResultOk);

@@ -1,9 +1,6 @@
 #include "searchareasfixture.h"
 
-#include "resources/resourceids.h"
-#include "serverlibs/searchareas.h"
-#include "sharedsource/basedlg.h"
-#include "sharedsource/tabctrl.h"
+#include "resources/templates/searchareas.h"
 #include "sharedsource/toolbar.h"
 
 #include <QAction>
@@ -63,8 +60,7 @@ void SearchAreasPage::SetUp()
 
 void SearchAreasPage::TearDown()
 {
-    m_host.reset();
-    m_config = {};
+    m_pageHost.reset();
     uitest::ExpectNoWindowsLeft();
     ReferenceStore::TearDown();
 }
@@ -73,31 +69,15 @@ pages::CConfigureDlg &SearchAreasPage::Open(const std::vector<Folder> &folders, 
 {
     if (!folders.empty())
         Seed(folders);
-    m_config = ReferenceStore::Open();
-    m_host = std::make_unique<CNSFlexDialog>();
-    if (scripted)
-        m_host->SetPrompts(m_prompts);
-    m_host->setGeometry(40, 40, 640, 460);
-    m_tabs = new sharedsource::ToTabCtrl(m_host.get());
-    m_tabs->setGeometry(8, 8, 624, 400);
-    m_ok = new QPushButton(QStringLiteral("OK"), m_host.get());
-    m_ok->setGeometry(8, 420, 80, 28);
-    m_ok->setDefault(true);
-    QObject::connect(m_ok, &QPushButton::clicked, m_host.get(), &QDialog::accept);
-
-    m_page = new pages::CConfigureDlg(testsupport::SpyOn(m_config.view, m_log),
-                                      testsupport::SpyOn(m_config.editor, m_log), m_tabs);
-    EXPECT_EQ(sharedsource::AddTabPage(*m_tabs, *m_page, QStringLiteral("Search Areas")), 0);
-    m_host->show();
-    QApplication::setActiveWindow(m_host.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(m_host.get()));
-    m_log->Clear();
+    m_pageHost = std::make_unique<testsupport::PageHost>(
+        testsupport::PageHost::Slot::SearchAreas,
+        [](const testsupport::PageHost::Services &services, QWidget *parent) {
+            return std::make_unique<pages::CConfigureDlg>(services.view, services.editor, parent);
+        },
+        m_log);
+    m_host = &m_pageHost->Open(scripted ? &m_prompts : nullptr);
+    m_page = &m_pageHost->PageAs<pages::CConfigureDlg>();
     return *m_page;
-}
-
-void SearchAreasPage::Commit()
-{
-    cv::vek::rovo::serverlibs::Commit(*m_config.editor);
 }
 
 QTreeWidgetItem *SearchAreasPage::Area(int index) const

@@ -1,11 +1,11 @@
 #pragma once
 
-// The Search Areas page on the reference libraries' local Sorvik, inside a
-// dialog that stands in for the properties dialog (a tab control and a
-// default OK button), with spies that log what reaches the server.
+// The Search Areas page on the reference libraries' local Sorvik, inside
+// the real properties dialog, with spies that log what reaches the server.
 
 #include "pages/configuredlg.h"
 #include "scriptedprompts.h"
+#include "support/pagehost.h"
 #include "support/referencestore.h"
 #include "support/spysorvik.h"
 #include "uitest.h"
@@ -16,10 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace sharedsource {
-class ToTabCtrl;
-}
 
 namespace pagestest {
 
@@ -44,11 +40,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Seeds the store, then opens the page on it, its host dialog shown.
+    // Seeds the store, then opens the page on it, its dialog shown.
     // With scripted false the page asks through Qt's own message boxes.
     pages::CConfigureDlg &Open(const std::vector<Folder> &folders = {}, bool scripted = true);
     // Commits what the page recorded in the editor.
-    void Commit();
+    void Commit() { m_pageHost->Commit(); }
 
     pages::CConMenuCTreeCtrl &Tree() const { return m_page->Tree(); }
     QTreeWidgetItem *Area(int index) const;
@@ -62,11 +58,9 @@ protected:
     Lines EditorCalls() const;
 
     std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
-    cv::vek::rovo::serverlibs::SorvikConfiguration m_config;
     uitest::ScriptedPrompts m_prompts;
-    std::unique_ptr<CNSFlexDialog> m_host;
-    sharedsource::ToTabCtrl *m_tabs = nullptr;
-    QPushButton *m_ok = nullptr;
+    std::unique_ptr<testsupport::PageHost> m_pageHost;
+    CNSFlexDialog *m_host = nullptr; // the properties dialog
     pages::CConfigureDlg *m_page = nullptr;
 };
 

@@ -1,3 +1,5 @@
+#include "serverlibs/datastore.h"
+#include "serverlibs/libraryuse.h"
 #include "serverlibs/opensorvik.h"
 #include "serverlibs/searchareas.h"
 #include "serverlibs/testlibraries.h"
@@ -50,6 +52,24 @@ TEST(ServerLibraryUses, LoadOnTheFirstUseAndUnloadAfterTheLast)
     const ScopedLibraryFolders folders(FAKE_FULL_DIR, FAKE_FULL_DIR);
     ExpectCountedUses<VekexLibrary>(FAKE_FULL_DIR "/libvekex.so");
     ExpectCountedUses<RovoApiLibrary>(FAKE_FULL_DIR "/librovoApi.so");
+}
+
+TEST(ServerLibraryUses, AUseObjectHoldsItsUseForItsLife)
+{
+    const ScopedLibraryFolders folders(FAKE_FULL_DIR, FAKE_FULL_DIR);
+    RovoApiLibrary rovoApi;
+    {
+        const LibraryUse<RovoApiLibrary> use(rovoApi);
+        EXPECT_EQ(rovoApi.UseCount(), 1u);
+        EXPECT_TRUE(IsLoaded(FAKE_FULL_DIR "/librovoApi.so"));
+    }
+    EXPECT_EQ(rovoApi.UseCount(), 0u);
+    EXPECT_FALSE(IsLoaded(FAKE_FULL_DIR "/librovoApi.so"));
+    {
+        const RovoApiUse pageUse;
+        EXPECT_EQ(RovoApi().UseCount(), 1u) << "a page's use is one of the module's binding";
+    }
+    EXPECT_EQ(RovoApi().UseCount(), 0u);
 }
 
 TEST(ServerLibraryUses, MissingLibraryOrEntryPointFailsAtTheFirstCallNotBefore)
@@ -155,6 +175,17 @@ TEST_F(OpenSorvikWithFakes, LibraryStatusArrivesAsThatCodeAndNothingLeaks)
     const Exception missing = Caught([&] { OpenConfiguration(open, krn::WString()); });
     EXPECT_EQ(missing.Code(), -800);
     EXPECT_TRUE(missing.Message().view().ends_with(u"): out of memory"));
+}
+
+TEST_F(OpenSorvikWithFakes, TheDataStoreConfigurationComesFromTheDesktopEnvironment)
+{
+    EXPECT_FALSE(DataStoreConfiguration(m_vekex)) << "the fake environment has none";
+    EXPECT_EQ(m_vekexState->lastKind, 82);
+    EXPECT_EQ(m_vekexState->lastName, u"");
+    EXPECT_EQ(m_vekexState->lastVersion, 75504568u);
+    m_vekexState->failStatus = -20003;
+    EXPECT_EQ(Caught([&] { DataStoreConfiguration(m_vekex); }).Code(), -20003);
+    EXPECT_EQ(Caught([&] { StringContainer({}, m_vekex); }).Code(), -800) << "a library that hands out no container";
 }
 
 } // namespace

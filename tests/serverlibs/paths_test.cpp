@@ -4,6 +4,8 @@
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +81,18 @@ TEST(ServerPaths, PathsSortAsTheUserReadsThemAndFoldersDifferingInCaseStayApart)
         EXPECT_NE(ComparePaths(paths[i], paths[i + 1]), 0) << "yet two folders";
         EXPECT_EQ(ComparePaths(paths[i], paths[i + 1]), -ComparePaths(paths[i + 1], paths[i]));
     }
+}
+
+TEST(ServerPaths, TheSameRulesForQString)
+{
+    EXPECT_EQ(WithoutTrailingSeparator(QStringLiteral("/data//")), QStringLiteral("/data/"));
+    EXPECT_EQ(WithoutTrailingSeparator(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(WithoutLeadingSeparator(QStringLiteral("\\a\\b")), QStringLiteral("a\\b"));
+    EXPECT_TRUE(IsFolderPrefix(QStringLiteral("d:\\data"), QStringLiteral("D:\\DATA\\a")));
+    EXPECT_FALSE(IsFolderPrefix(QStringLiteral("/data"), QStringLiteral("/database")));
+    EXPECT_EQ(SeparatorOf(QStringLiteral("C:\\x/y")), u'\\');
+    EXPECT_EQ(JoinPath(QStringLiteral("/data/"), QStringLiteral("/a/b"), u'/'), QStringLiteral("/data/a/b"));
+    EXPECT_EQ(JoinPath(QString(), QStringLiteral("a"), u'/'), QStringLiteral("a"));
 }
 
 } // namespace

@@ -1,19 +1,24 @@
 // The controls templates name, with real widgets: spin edits that clamp each
-// step but let typed values through, report lists with state images, the
-// hidden, placeholder and custom kinds, checked look-up, and toolbars that
-// keep their place by a placeholder through resizes.
+// step but let typed values through, report lists with state images, group
+// boxes and check boxes, the hidden, placeholder and custom kinds, checked
+// look-up, and toolbars and grids that keep their place by a placeholder
+// through resizes.
 
 #include "sharedsource/basedlg.h"
+#include "sharedsource/imageset.h"
 #include "sharedsource/reportlist.h"
 #include "sharedsource/spinedit.h"
 #include "sharedsource/tabctrl.h"
 #include "sharedsource/toolbar.h"
 #include "uitest.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -25,7 +30,7 @@ namespace {
 using namespace sharedsource;
 
 constexpr int kLabel = 100, kSpin = 101, kList = 102, kTime = 103, kTabs = 104, kHint = 105, kHolder = 106, kOwn = 107,
-              kAfter = 108;
+              kAfter = 108, kGridHolder = 109;
 constexpr int kFirst = 1, kSecond = 2, kThird = 3;
 
 DialogTemplate ControlsTemplate()
@@ -51,6 +56,7 @@ DialogTemplate ControlsTemplate()
         {kHolder, ControlKind::Placeholder, {}, QRect(180, 5, 50, 12)},
         {kOwn, ControlKind::Custom, {}, QRect(160, 20, 70, 60)},
         {kAfter, ControlKind::Edit, {}, QRect(160, 85, 70, 12)},
+        {kGridHolder, ControlKind::Placeholder, {}, QRect(175, 100, 60, 50)},
     };
     return t;
 }
@@ -65,6 +71,7 @@ public:
     explicit ControlsDialog(bool makesOwn = true) : ToBaseDlg({60010, &ControlsTemplate}, nullptr), m_makesOwn(makesOwn)
     {
         AddConstraint(kHolder, NSFlexMoveRight, NSFlexVerticallyFixed);
+        AddConstraint(kGridHolder, NSFlexExpandRight, NSFlexExpandDown);
     }
 
     QWidget *CreateCustomControl(const ControlTemplate &control) override
@@ -75,17 +82,25 @@ public:
         return &m_own;
     }
 
+    // The three-button strip of the tests' own images: red, green, blue.
     void AddToolBar()
     {
         m_toolBar = new ToToolBar(
-            QStringLiteral("none"),
+            QStringLiteral("teststrip"),
             {{kFirst, QStringLiteral("First")}, {kSecond, QStringLiteral("Second")}, {kThird, QStringLiteral("Third")}},
             this);
         PlaceToolBar(*m_toolBar, kHolder, ToolBarPlacement::RightAligned);
     }
+    // A window the template cannot make, placed by its placeholder.
+    void AddGrid()
+    {
+        m_grid = new QTableView(this);
+        PlaceOver(*m_grid, kGridHolder);
+    }
 
     OwnControl m_own; // a member: destroyed before the dialog, which forgets it then
     ToToolBar *m_toolBar = nullptr;
+    QTableView *m_grid = nullptr;
 
 private:
     bool m_makesOwn;
@@ -208,13 +223,14 @@ TEST_F(Controls, CheckedLookUpFailsLoudly)
     dialog.close();
 }
 
-TEST_F(Controls, ToolBarKeepsItsPlaceByThePlaceholderAndGreysDisabledButtons)
+TEST_F(Controls, ToolBarKeepsItsPlaceByThePlaceholder)
 {
     ControlsDialog dialog;
     ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
     dialog.AddToolBar();
     ToToolBar &bar = *dialog.m_toolBar;
     const QSize button = bar.ButtonSize();
+    EXPECT_EQ(button, QSize(16, 16) + QSize(7, 6)) << "the strip's image and a frame";
     for (const QSize growth : {QSize(0, 0), QSize(120, 40), QSize(33, 7), QSize(300, 0), QSize(0, 0)}) {
         dialog.resize(dialog.minimumSize() + growth);
         const QRect holder = GetControl<QWidget>(&dialog, kHolder).geometry();
@@ -224,34 +240,207 @@ TEST_F(Controls, ToolBarKeepsItsPlaceByThePlaceholderAndGreysDisabledButtons)
         EXPECT_EQ(placed.width(), 3 * button.width() + 13);
         EXPECT_EQ(placed.height(), button.height() + 7);
     }
-
-    QSignalSpy commands(&bar, &ToToolBar::commandTriggered);
-    bar.Button(kSecond)->click();
-    bar.SetButtonEnabled(kThird, false);
-    QTest::mouseClick(bar.Button(kThird), Qt::LeftButton);
-    EXPECT_EQ(commands.count(), 1) << "a disabled button does not react";
-    EXPECT_EQ(commands.at(0).at(0).toInt(), kSecond);
-    EXPECT_FALSE(bar.IsButtonEnabled(kThird));
-    EXPECT_EQ(bar.Button(kFirst)->toolTip(), QStringLiteral("First"));
-    EXPECT_EQ(bar.Button(kFirst)->focusPolicy(), Qt::NoFocus);
     dialog.close();
 }
 
-TEST_F(Controls, ToolBarImagesComeFromAStripAndGreyWhenDisabled)
+TEST_F(Controls, ToolBarButtonsShowTheirPartOfTheStripAndReactOnlyWhenEnabled)
+{
+    ControlsDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    dialog.AddToolBar();
+    ToToolBar &bar = *dialog.m_toolBar;
+    const auto colourOf = [&bar](int command) {
+        return bar.Button(command)->icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(colourOf(kFirst), QColor(Qt::red));
+    EXPECT_EQ(colourOf(kSecond), QColor(Qt::green));
+    EXPECT_EQ(colourOf(kThird), QColor(Qt::blue));
+    EXPECT_EQ(bar.Button(kFirst)->toolTip(), QStringLiteral("First"));
+    EXPECT_EQ(bar.Button(kFirst)->focusPolicy(), Qt::NoFocus);
+
+    QSignalSpy commands(&bar, &ToToolBar::commandTriggered);
+    bar.SetButtonEnabled(kThird, false);
+    EXPECT_FALSE(bar.IsButtonEnabled(kThird));
+    EXPECT_FALSE(bar.Button(kThird)->isEnabled()) << "shown greyed";
+    EXPECT_TRUE(bar.IsButtonEnabled(kSecond));
+    QTest::mouseClick(bar.Button(kThird), Qt::LeftButton);
+    EXPECT_EQ(commands.count(), 0) << "a disabled button does not react";
+
+    bar.SetButtonEnabled(kThird, true);
+    EXPECT_TRUE(bar.IsButtonEnabled(kThird));
+    QTest::mouseClick(bar.Button(kThird), Qt::LeftButton);
+    QTest::mouseClick(bar.Button(kSecond), Qt::LeftButton);
+    ASSERT_EQ(commands.count(), 2);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), kThird);
+    EXPECT_EQ(commands.at(1).at(0).toInt(), kSecond);
+    dialog.close();
+}
+
+TEST_F(Controls, ImageStripsSplitIntoEquallyWideImages)
 {
     QPixmap strip(32, 16);
     strip.fill(Qt::red);
     QPainter(&strip).fillRect(16, 0, 16, 16, Qt::blue);
     const QList<QPixmap> images = SplitImageStrip(strip, 2);
     ASSERT_EQ(images.size(), 2);
-    EXPECT_EQ(images[1].toImage().pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_EQ(images[0].size(), QSize(16, 16));
+    EXPECT_EQ(images[0].toImage().pixelColor(15, 3), QColor(Qt::red));
+    EXPECT_EQ(images[1].toImage().pixelColor(0, 3), QColor(Qt::blue));
+    EXPECT_TRUE(SplitImageStrip(QPixmap(), 2).isEmpty());
+    EXPECT_TRUE(SplitImageStrip(strip, 0).isEmpty());
+}
 
-    QToolButton button;
-    button.setIcon(images[0]);
-    const QColor enabled = button.icon().pixmap(16, QIcon::Normal).toImage().pixelColor(8, 8);
-    const QColor greyed = button.icon().pixmap(16, QIcon::Disabled).toImage().pixelColor(8, 8);
-    EXPECT_EQ(enabled, QColor(Qt::red));
-    EXPECT_EQ(greyed.red(), greyed.green()) << "disabled shows grey";
+TEST_F(Controls, AGridKeepsThePlaceholdersRectangleThroughEveryResize)
+{
+    ControlsDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    const QRect start = GetControl<QWidget>(&dialog, kGridHolder).geometry();
+    dialog.AddGrid();
+    EXPECT_EQ(dialog.m_grid->geometry(), start) << "placed at once";
+    const QSize growths[] = {QSize(50, 20), QSize(200, 120), QSize(10, 300), QSize(0, 0), QSize(77, 33)};
+    for (const QSize growth : growths) {
+        dialog.resize(dialog.minimumSize() + growth);
+        EXPECT_EQ(dialog.m_grid->geometry(), start.adjusted(0, 0, growth.width(), growth.height()))
+            << growth.width() << "x" << growth.height();
+    }
+    dialog.close();
+}
+
+TEST_F(Controls, SpaceAndClicksOnStateImagesAreSignalsForThePage)
+{
+    ControlsDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    auto &list = GetControl<ToReportList>(&dialog, kList);
+    for (const char *name : {"csv", "wave"})
+        new QTreeWidgetItem(&list, {QString::fromLatin1(name)});
+    list.SelectRow(1);
+    QSignalSpy space(&list, &ToReportList::spacePressed);
+    QSignalSpy clicked(&list, &ToReportList::stateImageClicked);
+
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(space.count(), 0) << "without state images Space is the list's own";
+
+    QPixmap box(13, 13);
+    box.fill(Qt::white);
+    list.SetStateImages({QPixmap(), box, box});
+    list.SetState(*list.topLevelItem(0), 1);
+    list.SetState(*list.topLevelItem(1), 2);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_EQ(space.count(), 1);
+    EXPECT_EQ(ToReportList::State(*list.topLevelItem(1)), 2) << "the page decides what changes";
+    EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{list.topLevelItem(1)});
+
+    // A double click on a box is two clicks on it.
+    const QPoint boxCentre = list.StateImageRect(*list.topLevelItem(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, boxCentre, list.viewport()->mapToGlobal(boxCentre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, boxCentre, list.viewport()->mapToGlobal(boxCentre),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QApplication::sendEvent(list.viewport(), &doubleClick);
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(1).at(0).value<QTreeWidgetItem *>(), list.topLevelItem(0));
+    EXPECT_EQ(list.selectedItems(), QList<QTreeWidgetItem *>{list.topLevelItem(1)}) << "no click selected the row";
+    dialog.close();
+}
+
+constexpr int kNameLabel = 300, kChoices = 301, kName = 302, kIndex = 303, kTimeout = 304, kOptions = 305;
+
+// A group box after the controls it frames, and one before them.
+DialogTemplate ChoicesTemplate()
+{
+    DialogTemplate t;
+    t.id = 60011;
+    t.title = QStringLiteral("Choices");
+    t.size = QSize(200, 120);
+    t.fontFace = QStringLiteral("DejaVu Sans");
+    t.controls = {
+        {kNameLabel, ControlKind::Label, QStringLiteral("&Name:"), QRect(5, 5, 40, 8)},
+        {kOptions, ControlKind::GroupBox, QStringLiteral(" Options "), QRect(50, 2, 140, 20)},
+        {kName, ControlKind::Edit, {}, QRect(55, 6, 100, 12)},
+        {kIndex, ControlKind::CheckBox, QStringLiteral("Entire &index"), QRect(10, 40, 150, 10)},
+        {kTimeout, ControlKind::CheckBox, QStringLiteral("Files with indexing &timeout"), QRect(10, 55, 150, 10)},
+        {kChoices, ControlKind::GroupBox, {}, QRect(5, 30, 190, 45)},
+        {IDOK, ControlKind::DefaultButton, QStringLiteral("OK"), QRect(140, 100, 50, 14)},
+    };
+    return t;
+}
+
+class ChoicesDialog final : public ToBaseDlg<CNSFlexDialog>
+{
+public:
+    ChoicesDialog() : ToBaseDlg({60011, &ChoicesTemplate}, nullptr) {}
+};
+
+TEST_F(Controls, GroupBoxesLieBeneathTheirCheckBoxesAndPassMnemonicsOn)
+{
+    ChoicesDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    auto &choices = GetControl<QGroupBox>(&dialog, kChoices);
+    EXPECT_TRUE(choices.title().isEmpty()) << "an unlabelled group";
+    EXPECT_EQ(GetControl<QGroupBox>(&dialog, kOptions).title(), QStringLiteral(" Options "));
+    EXPECT_EQ(choices.focusPolicy(), Qt::NoFocus);
+    auto &index = GetControl<QCheckBox>(&dialog, kIndex);
+    auto &timeout = GetControl<QCheckBox>(&dialog, kTimeout);
+    EXPECT_EQ(index.text(), QStringLiteral("Entire &index"));
+    EXPECT_FALSE(index.isChecked());
+
+    const QPoint onBox = index.geometry().topLeft() + QPoint(6, index.height() / 2);
+    EXPECT_EQ(dialog.childAt(onBox), &index) << "the group made after it does not cover it";
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, onBox);
+    EXPECT_TRUE(index.isChecked()) << "a click through the group's area reaches the check box";
+
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&timeout] { return timeout.isChecked(); }, 5000)) << "its mnemonic ticks it";
+    EXPECT_TRUE(timeout.hasFocus());
+    EXPECT_EQ(GetControl<QLabel>(&dialog, kNameLabel).buddy(), &GetControl<QLineEdit>(&dialog, kName))
+        << "a label's mnemonic passes over a group box";
+
+    index.setFocus();
+    EXPECT_EQ(index.nextInFocusChain(), &timeout) << "the template's order";
+    dialog.close();
+}
+
+DialogTemplate TwiceTemplate()
+{
+    DialogTemplate t = ChoicesTemplate();
+    t.controls.push_back({kIndex, ControlKind::Edit, {}, QRect(5, 80, 50, 12)});
+    return t;
+}
+
+DialogTemplate LabelsTemplate()
+{
+    DialogTemplate t = ChoicesTemplate();
+    t.controls.push_back({kNoControlId, ControlKind::Label, QStringLiteral("one"), QRect(5, 80, 50, 8)});
+    t.controls.push_back({kNoControlId, ControlKind::Label, QStringLiteral("two"), QRect(5, 90, 50, 8)});
+    return t;
+}
+
+TEST_F(Controls, ATemplateWithAnIdTwiceIsRefused)
+{
+    class LabelsDialog final : public ToBaseDlg<CNSFlexDialog>
+    {
+    public:
+        LabelsDialog() : ToBaseDlg({60013, &LabelsTemplate}, nullptr) {}
+    } labels;
+    EXPECT_EQ(labels.CreateModeless(nullptr), 1) << "labels nothing looks up share the id of none";
+    labels.close();
+
+    class TwiceDialog final : public ToBaseDlg<CNSFlexDialog>
+    {
+    public:
+        TwiceDialog() : ToBaseDlg({60012, &TwiceTemplate}, nullptr) {}
+    } dialog;
+    try {
+        dialog.CreateModeless(nullptr);
+        ADD_FAILURE() << "built with two controls of one id";
+    } catch (const ControlError &e) {
+        EXPECT_NE(std::string(e.what()).find("303"), std::string::npos) << e.what();
+    }
+    dialog.close();
 }
 
 } // namespace

@@ -47,8 +47,100 @@ protected:
         return m_log->Enter(operation, status, arguments);
     }
 
+    // A spy on an object the real one handed out, sharing this one's log.
+    template <typename SpyType, typename Other>
+    Other *Wrapped(Other *real)
+    {
+        if (!real)
+            return nullptr;
+        return new SpyType(RefPtr<Other>::Adopt(real), m_log);
+    }
+
     RefPtr<Interface> m_real;
     std::shared_ptr<CallLog> m_log;
+};
+
+std::string Record(const rovo::PropertyRecord *property)
+{
+    return property ? Text(property->name) + " | " + std::to_string(property->state) : "(none)";
+}
+
+class SpyLevelPropertyList final : public Spy<rovo::ILevelPropertyList>
+{
+public:
+    using Spy::Spy;
+
+    void Fetch(std::int32_t *status) override
+    {
+        if (Enter("Fetch", status))
+            m_real->Fetch(status);
+    }
+    std::uint32_t GetCount(std::int32_t *status) override
+    {
+        return Enter("GetCount", status) ? m_real->GetCount(status) : 0;
+    }
+    void GetProperty(std::uint32_t index, WString *name, std::uint32_t *occurrences, std::int32_t *status) override
+    {
+        if (Enter("GetProperty", status, {std::to_string(index)}))
+            m_real->GetProperty(index, name, occurrences, status);
+    }
+    void StartOccurrenceCount(std::int32_t *status) override
+    {
+        if (Enter("StartOccurrenceCount", status))
+            m_real->StartOccurrenceCount(status);
+    }
+    bool IsCountingOccurrences(std::int32_t *status) override
+    {
+        return Enter("IsCountingOccurrences", status) && m_real->IsCountingOccurrences(status);
+    }
+};
+
+class SpyIndexStatus final : public Spy<rovo::IIndexStatus>
+{
+public:
+    using Spy::Spy;
+
+    void GetIndexingProgress(std::uint32_t *done, std::uint32_t *total, rovo::ProgressTime *time,
+                             std::int32_t *status) override
+    {
+        if (Enter("GetIndexingProgress", status))
+            m_real->GetIndexingProgress(done, total, time, status);
+    }
+    void GetOptimizationState(const WString &level, const WString &property, std::uint32_t *state,
+                              std::int32_t *status) override
+    {
+        if (Enter("GetOptimizationState", status, {Text(level), Text(property)}))
+            m_real->GetOptimizationState(level, property, state, status);
+    }
+    IStringList *ListOptimizedProperties(const WString &level, IContainer *states, std::int32_t *status) override
+    {
+        return Enter("ListOptimizedProperties", status, {Text(level)})
+                   ? m_real->ListOptimizedProperties(level, states, status)
+                   : nullptr;
+    }
+};
+
+class SpyOptimizationEditor final : public Spy<rovo::IOptimizationEditor>
+{
+public:
+    using Spy::Spy;
+
+    void UnoptimizeProperty(const WString &level, const rovo::PropertyRecord *property, std::int32_t *status) override
+    {
+        if (Enter("UnoptimizeProperty", status, {Text(level), Record(property)}))
+            m_real->UnoptimizeProperty(level, property, status);
+    }
+    void OptimizeProperty(const WString &level, const rovo::PropertyRecord *property, std::uint32_t dataType,
+                          std::int32_t *status) override
+    {
+        if (Enter("OptimizeProperty", status, {Text(level), Record(property), std::to_string(dataType)}))
+            m_real->OptimizeProperty(level, property, dataType, status);
+    }
+    void Commit(std::int32_t *status) override
+    {
+        if (Enter("Commit", status))
+            m_real->Commit(status);
+    }
 };
 
 class SpyEditor final : public Spy<rovo::IConfigurationEditor>
@@ -275,7 +367,9 @@ public:
     }
     rovo::ILevelPropertyList *GetLevelProperties(const WString &level, std::int32_t *status) override
     {
-        return Enter("GetLevelProperties", status, {Text(level)}) ? m_real->GetLevelProperties(level, status) : nullptr;
+        if (!Enter("GetLevelProperties", status, {Text(level)}))
+            return nullptr;
+        return Wrapped<SpyLevelPropertyList>(m_real->GetLevelProperties(level, status));
     }
     rovo::IServerContext *GetServerContext(std::int32_t *status) override
     {
@@ -287,11 +381,15 @@ public:
     }
     rovo::IOptimizationEditor *GetOptimizationEditor(std::int32_t *status) override
     {
-        return Enter("GetOptimizationEditor", status) ? m_real->GetOptimizationEditor(status) : nullptr;
+        if (!Enter("GetOptimizationEditor", status))
+            return nullptr;
+        return Wrapped<SpyOptimizationEditor>(m_real->GetOptimizationEditor(status));
     }
     rovo::IIndexStatus *GetIndexStatus(std::int32_t *status) override
     {
-        return Enter("GetIndexStatus", status) ? m_real->GetIndexStatus(status) : nullptr;
+        if (!Enter("GetIndexStatus", status))
+            return nullptr;
+        return Wrapped<SpyIndexStatus>(m_real->GetIndexStatus(status));
     }
 };
 
@@ -328,15 +426,6 @@ public:
     {
         if (Enter("ResetSorvik", status, {std::to_string(mode), std::to_string(flags)}))
             m_real->ResetSorvik(mode, flags, status);
-    }
-
-private:
-    template <typename SpyType, typename Interface>
-    Interface *Wrapped(Interface *real)
-    {
-        if (!real)
-            return nullptr;
-        return new SpyType(RefPtr<Interface>::Adopt(real), m_log);
     }
 };
 

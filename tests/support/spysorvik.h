@@ -3,7 +3,9 @@
 // Server objects that pass every call on to real ones (the reference
 // libraries') and write it into a call log, so a test can check what reached
 // the server and make chosen operations fail. A failing operation sets the
-// status the test named and does not call through.
+// status the test named and does not call through. Every object a spy hands
+// out is a spy too: views, editors, index managers and the level property
+// lists, index status and optimization editors of a running server.
 
 #include "sorvik/refcounted.h"
 #include "sorvik/rovoapi.h"
