@@ -14,9 +14,6 @@
 #include <gtest/gtest.h>
 #include <krb5/krb5.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -271,10 +268,9 @@ TEST(KerberosClientSID, EmptySidIsRefused)
 
 TEST(KerberosClientSID, UserNameIsTheLocalAccountOfTheSid)
 {
-    const passwd *entry = ::getpwuid(::getuid());
-    ASSERT_NE(entry, nullptr);
-    ClientPtr<CKerberosClientSID> client(new CKerberosClientSID(u"S-1-22-1-" + cv::krn::ToUtf16(std::to_string(::getuid()))));
-    EXPECT_EQ(ToUtf8(client->GetUserName()), entry->pw_name);
+    // uid 0 is named on every system; the uid running the tests may not be.
+    ClientPtr<CKerberosClientSID> client(new CKerberosClientSID(u"S-1-22-1-0"));
+    EXPECT_EQ(client->GetUserName(), u"root");
     ClientPtr<CKerberosClientSID> foreign(new CKerberosClientSID(u"S-1-5-21-1-2-3-500"));
     EXPECT_EQ(foreign->GetUserName(), u"");
 }

@@ -92,6 +92,9 @@ TEST_F(HostProgram, DecliningAndFailuresAreReported)
 
 TEST(HostScreenshots, EveryDialogIsRenderedReadably)
 {
+    // The dialogs show a store of the test's own, never the user's.
+    const testsupport::TempDir store;
+    const testsupport::ScopedEnv storeFolder("CORVANE_SORVIK_STORE", store.path().string());
     const QString folder = QStringLiteral(SORVIK_SCREENSHOT_DIR);
     QDir(folder).removeRecursively();
     const HostRun run = RunHost({QStringLiteral("--screenshots"), folder});

@@ -2,6 +2,7 @@
 #include "krn/osdep/inifile.h"
 
 #include "fakehostnetwork.h"
+#include "krn/osdep/notresolvedexception.h"
 #include "krn/osdep/qthostnetwork.h"
 #include "nameservicecount.h"
 
@@ -183,8 +184,12 @@ TEST(KrnHostInfoSystem, ALiteralAddressIsItsOwnAnswer)
     EXPECT_EQ(network.Resolve(u"2001:db8::7"), std::vector<QHostAddress>{QHostAddress(QStringLiteral("2001:db8::7"))});
     EXPECT_EQ(krntest::NameServiceQueries(), before) << "the name service was asked";
 
-    // A name goes to the name service, and the count sees it.
-    network.Resolve(u"localhost");
+    // A name goes to the name service, and the count sees it. Whether the name
+    // resolves depends on the machine (a minimal root has no hosts file).
+    try {
+        network.Resolve(u"localhost");
+    } catch (const NotResolvedException &) {
+    }
     EXPECT_GT(krntest::NameServiceQueries(), before);
 }
 

@@ -17,10 +17,11 @@ std::u16string UnixUserSid(const std::string &uid)
 
 TEST(KrnSidAccount, UnixUserSidsNameTheirPasswdEntry)
 {
-    const passwd *self = ::getpwuid(::getuid());
-    ASSERT_NE(self, nullptr);
-    EXPECT_EQ(AccountNameForSid(UnixUserSid(std::to_string(::getuid()))), ToUtf16(self->pw_name));
     EXPECT_EQ(AccountNameForSid(UnixUserSid("0")), u"root");
+    // The tests may run under a uid that has no passwd entry.
+    const passwd *self = ::getpwuid(::getuid());
+    EXPECT_EQ(AccountNameForSid(UnixUserSid(std::to_string(::getuid()))),
+              self ? std::optional(ToUtf16(self->pw_name)) : std::nullopt);
     EXPECT_EQ(AccountNameForSid(u"S-1-1-0"), u"Everyone");
     EXPECT_EQ(AccountNameForSid(u"S-1-5-18"), u"SYSTEM");
 }

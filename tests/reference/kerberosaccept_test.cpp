@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SORVIK_LSAN 1
@@ -152,14 +151,11 @@ TEST(KerberosAcceptor, GarbageEndsTheExchange)
 
 TEST(SidLogOn, AcceptsLocalAccountsOnly)
 {
-    const std::u16string self = u"S-1-22-1-" + [] {
-        const std::string uid = std::to_string(::getuid());
-        return std::u16string(uid.begin(), uid.end());
-    }();
-    const auto accepted = AcceptSidLogOn(Utf16Le(self));
+    // uid 0 names an account on every system; the uid running the tests may not.
+    const auto accepted = AcceptSidLogOn(Utf16Le(u"S-1-22-1-0"));
     EXPECT_TRUE(accepted.accepted) << accepted.error;
-    EXPECT_EQ(accepted.sid, self);
-    EXPECT_FALSE(accepted.account.empty());
+    EXPECT_EQ(accepted.sid, u"S-1-22-1-0");
+    EXPECT_EQ(accepted.account, u"root");
 
     const auto system = AcceptSidLogOn(Utf16Le(u"S-1-5-18"));
     EXPECT_TRUE(system.accepted);

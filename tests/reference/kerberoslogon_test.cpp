@@ -103,10 +103,9 @@ TEST_F(KerberosLogOnTest, ServerSkippingMutualAuthenticationIsNotTrusted)
 TEST_F(KerberosLogOnTest, SidLogOnIsAcceptedForALocalAccountInOneStep)
 {
     auto server = StartKerberized();
-    const std::string uid = std::to_string(::getuid());
-    const std::u16string sid = u"S-1-22-1-" + std::u16string(uid.begin(), uid.end());
+    // uid 0 names an account on every system; the uid running the tests may not.
     RequestorBase requestor(m_config, m_log,
-                            [&](const PLUGIN::IConfig &) { return new PLUGIN::CKerberosClientSID(sid); });
+                            [](const PLUGIN::IConfig &) { return new PLUGIN::CKerberosClientSID(u"S-1-22-1-0"); });
     requestor.Connect(false, 3);
     EXPECT_TRUE(m_config.IsLoggedIn());
     EXPECT_FALSE(m_config.GetUserName().empty());

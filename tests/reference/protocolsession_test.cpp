@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 using namespace sorvik::server;
@@ -97,8 +95,8 @@ TEST_F(ProtocolSessionTest, SidLogOnNeedsAnAccount)
     EXPECT_FALSE(m_session.IsLoggedOn());
 
     Send(Permission());
-    const std::string uid = std::to_string(::getuid());
-    EXPECT_EQ(step(u"S-1-22-1-" + std::u16string(uid.begin(), uid.end())).Status(), kStatusLoggedOn);
+    // uid 0 names an account on every system; the uid running the tests may not.
+    EXPECT_EQ(step(u"S-1-22-1-0").Status(), kStatusLoggedOn);
     EXPECT_TRUE(m_session.IsLoggedOn());
     EXPECT_FALSE(m_session.ClientName().empty());
 }

@@ -283,15 +283,21 @@ void KdcRealm::CreateDatabase()
 {
     Run({FindTool("kdb5_util"), "create", "-s", "-r", kRealm, "-P", RandomPassword()});
     AddUser(kUser, m_password);
-    const std::string kadmin = FindTool("kadmin.local");
-    Run({kadmin, "-r", kRealm, "-q", std::string("addprinc -randkey ") + kService});
-    Run({kadmin, "-r", kRealm, "-q", std::string("addprinc -randkey ") + kOtherService});
-    Run({kadmin, "-r", kRealm, "-q", "ktadd -k " + KeytabPath().string() + " " + kService});
+    Kadmin(std::string("addprinc -randkey ") + kService);
+    Kadmin(std::string("addprinc -randkey ") + kOtherService);
+    Kadmin("ktadd -k " + KeytabPath().string() + " " + kService);
 }
 
 void KdcRealm::AddUser(const std::string &name, const std::string &password)
 {
-    Run({FindTool("kadmin.local"), "-r", kRealm, "-q", "addprinc -pw " + password + " " + name});
+    Kadmin("addprinc -pw " + password + " " + name);
+}
+
+// Unless told who acts, kadmin.local takes the name of the account running
+// it, and the uid running the tests may have none.
+void KdcRealm::Kadmin(const std::string &query) const
+{
+    Run({FindTool("kadmin.local"), "-r", kRealm, "-p", Qualified("admin"), "-q", query});
 }
 
 // krb5kdc binds with address reuse, so a second KDC on a taken port would

@@ -69,6 +69,7 @@ private:
     std::string Qualified(const std::string &name) const { return name + "@" + kRealm; }
     void WriteConfiguration();
     void CreateDatabase();
+    void Kadmin(const std::string &query) const;
     void StartKdc();
     bool KdcOwnsPort(std::string &why) const;
     void StopKdc();
