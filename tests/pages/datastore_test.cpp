@@ -35,7 +35,7 @@ TEST_F(DataStore, TheConfigurationHoldsTheParseletCatalogue)
     Lines listed;
     for (const WString &name : serverlibs::Texts(names.get()))
         listed.push_back(Narrow(name));
-    EXPECT_EQ(listed.size(), 12u);
+    EXPECT_EQ(listed.size(), 13u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), "qdm"), listed.end());
 }
 
