@@ -390,6 +390,20 @@ TEST_F(ParseletsPage, EnterAndEscapeStayWithThePage)
     EXPECT_TRUE(m_host->Frame().isVisible());
 }
 
+TEST_F(ParseletsPage, AWiderTallerPageStretchesTheListAndKeepsTheToolbarAtTheRight)
+{
+    using namespace resources;
+    OpenPage();
+    uitest::ExpectLayout(*m_page, QSize(100, 50),
+                         {{IDC_PARSELET_LIST, 0, 0, 100, 50}, {IDC_PARSELETS_TOOLBAR, 100, 0, 100, 0}});
+    const QRect placeholder = sharedsource::GetControl<QWidget>(m_page, IDC_PARSELETS_TOOLBAR).geometry();
+    const sharedsource::ToToolBar &toolBar = *m_page->ToolBar();
+    EXPECT_EQ(toolBar.geometry().right(), placeholder.right() + 4);
+    EXPECT_EQ(toolBar.geometry().bottom(), placeholder.bottom());
+    EXPECT_EQ(toolBar.width(), 3 * toolBar.ButtonSize().width() + 13);
+    EXPECT_EQ(toolBar.height(), toolBar.ButtonSize().height() + 7);
+}
+
 // A catalogue the data-store library cannot read leaves the page without one.
 TEST_F(ParseletsPage, WithoutTheCatalogueTheListIsEmptyAndOnlyTheToolbarShows)
 {

@@ -1,0 +1,244 @@
+// The properties dialog over the module's own pages on the reference
+// libraries and store: the tabs in their order with their help, the
+// Parselets page keeping the File Extensions page current, OK saving the
+// pages in their order before one commit, an import reloading every page,
+// and Cancel leaving the store as it was.
+
+#include "configdialog/rovoconfigdlg.h"
+#include "entry/errors/statuscall.h"
+#include "optimize/filefiltersdlg.h"
+#include "pages/configuredlg.h"
+#include "pages/conmenutreectrl.h"
+#include "pages/pluginoverviewdlg.h"
+#include "resources/strings.h"
+#include "resources/templates/filefilters.h"
+#include "resources/templates/pluginoverview.h"
+#include "resources/templates/searchareas.h"
+#include "resources/templates/sorvikproperties.h"
+#include "scriptedprompts.h"
+#include "serverlibs/opensorvik.h"
+#include "serverlibs/searchareas.h"
+#include "sharedsource/reportlist.h"
+#include "sharedsource/toolbar.h"
+#include "support/referencestore.h"
+#include "support/spysorvik.h"
+#include "uitest.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace cv::vek::rovo::configdialog;
+using cv::vek::rovo::optimize::CFileFiltersDlg;
+using pages::CPluginOverviewDlg;
+using sharedsource::GetControl;
+using sharedsource::ToReportList;
+using testsupport::Lines;
+
+Lines RowsOf(const ToReportList &list)
+{
+    Lines rows;
+    for (const QTreeWidgetItem *row : list.Rows())
+        rows.push_back(row->text(0).toStdString());
+    return rows;
+}
+
+class PropertiesPages : public testsupport::ReferenceStore
+{
+protected:
+    void SetUp() override
+    {
+        ReferenceStore::SetUp();
+        uitest::Application();
+    }
+    void TearDown() override
+    {
+        m_dialog.reset();
+        uitest::ExpectNoWindowsLeft();
+        ReferenceStore::TearDown();
+    }
+
+    CROVOConfigDlg &OpenDialog()
+    {
+        m_dialog.reset();
+        auto log = m_log;
+        m_dialog = std::make_unique<CROVOConfigDlg>(
+            cv::krn::WString(), 0, nullptr, ModulePropertyPages(), [log](const cv::krn::WString &connection) {
+                return testsupport::SpyOn(cv::vek::rovo::serverlibs::OpenSorvik(connection).sorvik, log);
+            });
+        m_dialog->SetPrompts(m_prompts);
+        m_dialog->SetHelpTarget(m_help.Target(4));
+        EXPECT_EQ(m_dialog->CreateModeless(nullptr), 1);
+        EXPECT_FALSE(m_dialog->IsErrorMode());
+        m_log->Clear();
+        return *m_dialog;
+    }
+    CPluginOverviewDlg &Parselets() const
+    {
+        return dynamic_cast<CPluginOverviewDlg &>(*m_dialog->Page(PageSlot::Parselets));
+    }
+    CFileFiltersDlg &Extensions() const { return dynamic_cast<CFileFiltersDlg &>(*m_dialog->Page(PageSlot::FileExtensions)); }
+    void Press(int button) { GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
+
+    void ClickBox(const char *parselet)
+    {
+        ToReportList &list = Parselets().List();
+        const auto found = list.findItems(QString::fromLatin1(parselet), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << parselet;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.StateImageRect(*found.front()).center());
+    }
+    void MarkForReindex(const char *parselet)
+    {
+        ToReportList &list = Parselets().List();
+        list.clearSelection();
+        list.findItems(QString::fromLatin1(parselet), Qt::MatchExactly).front()->setSelected(true);
+        Parselets().OnCommand(resources::ID_REINDEX_PARSELET);
+    }
+    void SelectExtension(const char *pattern)
+    {
+        ToReportList &list = Extensions().IndexableList();
+        const auto found = list.findItems(QString::fromLatin1(pattern), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << pattern;
+        list.SelectRow(list.RowOf(found.front()));
+    }
+    // Moves the Parselet at row of the extension's priority list one place up (-1) or down (+1).
+    void Move(const char *pattern, int row, int step)
+    {
+        CFileFiltersDlg &page = Extensions();
+        SelectExtension(pattern);
+        page.PriorityList().SelectRow(row);
+        page.OnCommand(step < 0 ? resources::ID_RAISE_PARSELET_PRIORITY : resources::ID_LOWER_PARSELET_PRIORITY);
+    }
+
+    static std::int32_t Active(const char16_t *parselet)
+    {
+        const auto config = Open();
+        return cv::vek::CallWithStatus([&](std::int32_t *status) {
+            return config.view->IsParseletActive(cv::krn::WString(parselet), status);
+        });
+    }
+    static Lines Readers(const char16_t *extension)
+    {
+        const auto config = Open();
+        const auto list = cv::vek::CallWithStatus([&](std::int32_t *status) {
+            return cv::krn::RefPtr<cv::vekex::IStringList>::Adopt(
+                config.view->GetExtensionParselets(cv::krn::WString(extension), status));
+        });
+        Lines names;
+        for (const cv::krn::WString &name : cv::vek::rovo::serverlibs::Texts(list.get()))
+            names.push_back(testsupport::Narrow(name.view()));
+        return names;
+    }
+
+    std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
+    uitest::ScriptedPrompts m_prompts;
+    uitest::HelpRecorder m_help;
+    testsupport::TempDir m_files;
+    std::unique_ptr<CROVOConfigDlg> m_dialog;
+};
+
+TEST_F(PropertiesPages, EveryPageIsATabInItsOrderWithItsOwnHelp)
+{
+    CROVOConfigDlg &dialog = OpenDialog();
+    Lines titles, expected;
+    for (int i = 0; i < dialog.Tabs().count(); ++i)
+        titles.push_back(dialog.Tabs().tabText(i).toStdString());
+    for (PageSlot slot : kPageSlots) {
+        if (!dialog.Page(slot))
+            continue;
+        const int index = dialog.Tabs().indexOf(dialog.Page(slot));
+        EXPECT_EQ(index, int(expected.size())) << "tabs in the order of the pages";
+        expected.push_back(dialog.Tabs().tabText(index).toStdString());
+        ASSERT_TRUE(index == 0 || dialog.Tabs().RequestPage(index));
+        QWidget *focused = dialog.Page(slot)->focusWidget() ? dialog.Page(slot)->focusWidget() : dialog.Page(slot);
+        QTest::keyClick(focused, Qt::Key_F1);
+        EXPECT_EQ(m_help.calls.back(), testsupport::Narrow(CROVOConfigDlg::HelpTopicOf(slot)) + "@4");
+    }
+    EXPECT_EQ(titles, expected);
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles[1], resources::LoadString(resources::Str::ParseletsTab).toStdString());
+    EXPECT_EQ(titles[2], resources::LoadString(resources::Str::FileExtensionsTab).toStdString());
+}
+
+TEST_F(PropertiesPages, SwitchingTheOnlyParseletOfAnExtensionMovesItToTheEndOfTheOtherListAndBack)
+{
+    OpenDialog();
+    const Lines before = RowsOf(Extensions().IndexableList());
+    ClickBox("WaveAudio");
+    EXPECT_EQ(RowsOf(Extensions().NonIndexableList()), (Lines{"*.mat", "*.qjx", "*.aiff", "*.wav"}));
+    EXPECT_EQ(RowsOf(Extensions().IndexableList()).size(), before.size() - 2);
+
+    ClickBox("WaveAudio");
+    EXPECT_EQ(RowsOf(Extensions().NonIndexableList()), (Lines{"*.mat", "*.qjx"}));
+    const Lines after = RowsOf(Extensions().IndexableList());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(Lines(after.end() - 2, after.end()), (Lines{"*.aiff", "*.wav"}));
+    EXPECT_FALSE(Extensions().IsModified()) << "the hooks write nothing";
+}
+
+TEST_F(PropertiesPages, OkSavesThePagesInTheirOrderThenCommitsOnce)
+{
+    Seed({{u"/data/A", u"/data/A", u"A"}, {u"/data/B", u"/data/B", u"B"}});
+    OpenDialog();
+    auto &areas = dynamic_cast<pages::CConfigureDlg &>(*m_dialog->Page(PageSlot::SearchAreas));
+    areas.Tree().Select(areas.Tree().topLevelItem(1));
+    areas.OnCommand(resources::ID_SEARCH_AREA_UP);
+    Move("*.csv", 0, +1);
+    ClickBox("BusLogger");
+    MarkForReindex("TextTable");
+    Press(resources::IDOK);
+    EXPECT_EQ(m_log->Only({"SetExtensionParselets", "SetParseletActive", "SetSearchAreaOrder", "ReindexParselets",
+                           "CommitConfiguration"}),
+              (Lines{"SetExtensionParselets csv | Spreadsheet,CSV", "SetParseletActive BusLogger | 0",
+                     "SetSearchAreaOrder /data/B,/data/A", "ReindexParselets TextTable", "CommitConfiguration"}));
+    EXPECT_EQ(Readers(u"csv"), (Lines{"Spreadsheet", "CSV"}));
+    EXPECT_EQ(Active(u"BusLogger"), 0);
+}
+
+TEST_F(PropertiesPages, AnImportReloadsEveryPageAndOkCommitsIt)
+{
+    const QString file = QString::fromStdString((m_files.path() / "parselets.skc").string());
+    OpenDialog();
+    ClickBox("WaveAudio");
+    Move("*.csv", 0, +1);
+    m_prompts.files = {file};
+    Press(resources::IDC_EXPORT);
+    Press(resources::IDCANCEL);
+
+    OpenDialog();
+    MarkForReindex("CSV");
+    m_prompts.files = {file};
+    Press(resources::IDC_IMPORT);
+    ASSERT_TRUE(m_dialog->HasImported());
+    EXPECT_EQ(
+        ToReportList::State(*Parselets().List().findItems(QStringLiteral("WaveAudio"), Qt::MatchExactly).front()),
+        CPluginOverviewDlg::kOff);
+    EXPECT_FALSE(Parselets().IsMarkedForReindex(QStringLiteral("CSV"))) << "reloaded";
+    EXPECT_EQ(Lines(RowsOf(Extensions().NonIndexableList())), (Lines{"*.aiff", "*.mat", "*.qjx", "*.wav"}))
+        << "reloaded, sorted again";
+    SelectExtension("*.csv");
+    EXPECT_EQ(RowsOf(Extensions().PriorityList()), (Lines{"Spreadsheet", "CSV"}));
+    EXPECT_EQ(Active(u"WaveAudio"), 1) << "nothing committed yet";
+
+    Press(resources::IDOK);
+    EXPECT_EQ(Active(u"WaveAudio"), 0);
+    EXPECT_EQ(Readers(u"csv"), (Lines{"Spreadsheet", "CSV"}));
+}
+
+TEST_F(PropertiesPages, CancelLeavesTheStoreAsItWas)
+{
+    OpenDialog();
+    ClickBox("CSV");
+    Move("*.txt", 1, -1);
+    MarkForReindex("TextTable");
+    Press(resources::IDCANCEL);
+    EXPECT_EQ(m_log->Count("CommitConfiguration"), 0);
+    EXPECT_EQ(Active(u"CSV"), 1);
+    EXPECT_EQ(Readers(u"txt"), (Lines{"CSV", "TextTable", "Spreadsheet"}));
+}
+
+} // namespace
