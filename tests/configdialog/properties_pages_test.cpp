@@ -5,6 +5,7 @@
 // and Cancel leaving the store as it was.
 
 #include "configdialog/rovoconfigdlg.h"
+#include "pagesdriver.h"
 #include "entry/errors/statuscall.h"
 #include "optimize/filefiltersdlg.h"
 #include "pages/configuredlg.h"
@@ -37,15 +38,8 @@ using cv::vek::rovo::optimize::CFileFiltersDlg;
 using pages::CPluginOverviewDlg;
 using sharedsource::GetControl;
 using sharedsource::ToReportList;
+using configdialogtest::RowsOf;
 using testsupport::Lines;
-
-Lines RowsOf(const ToReportList &list)
-{
-    Lines rows;
-    for (const QTreeWidgetItem *row : list.Rows())
-        rows.push_back(row->text(0).toStdString());
-    return rows;
-}
 
 class PropertiesPages : public testsupport::ReferenceStore
 {
@@ -77,42 +71,10 @@ protected:
         m_log->Clear();
         return *m_dialog;
     }
-    CPluginOverviewDlg &Parselets() const
-    {
-        return dynamic_cast<CPluginOverviewDlg &>(*m_dialog->Page(PageSlot::Parselets));
-    }
-    CFileFiltersDlg &Extensions() const { return dynamic_cast<CFileFiltersDlg &>(*m_dialog->Page(PageSlot::FileExtensions)); }
+    CPluginOverviewDlg &Parselets() const { return configdialogtest::PagesDriver(*m_dialog).Parselets(); }
+    CFileFiltersDlg &Extensions() const { return configdialogtest::PagesDriver(*m_dialog).Extensions(); }
+    configdialogtest::PagesDriver User() const { return configdialogtest::PagesDriver(*m_dialog); }
     void Press(int button) { GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
-
-    void ClickBox(const char *parselet)
-    {
-        ToReportList &list = Parselets().List();
-        const auto found = list.findItems(QString::fromLatin1(parselet), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << parselet;
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.StateImageRect(*found.front()).center());
-    }
-    void MarkForReindex(const char *parselet)
-    {
-        ToReportList &list = Parselets().List();
-        list.clearSelection();
-        list.findItems(QString::fromLatin1(parselet), Qt::MatchExactly).front()->setSelected(true);
-        Parselets().OnCommand(resources::ID_REINDEX_PARSELET);
-    }
-    void SelectExtension(const char *pattern)
-    {
-        ToReportList &list = Extensions().IndexableList();
-        const auto found = list.findItems(QString::fromLatin1(pattern), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << pattern;
-        list.SelectRow(list.RowOf(found.front()));
-    }
-    // Moves the Parselet at row of the extension's priority list one place up (-1) or down (+1).
-    void Move(const char *pattern, int row, int step)
-    {
-        CFileFiltersDlg &page = Extensions();
-        SelectExtension(pattern);
-        page.PriorityList().SelectRow(row);
-        page.OnCommand(step < 0 ? resources::ID_RAISE_PARSELET_PRIORITY : resources::ID_LOWER_PARSELET_PRIORITY);
-    }
 
     static std::int32_t Active(const char16_t *parselet)
     {
@@ -168,11 +130,11 @@ TEST_F(PropertiesPages, SwitchingTheOnlyParseletOfAnExtensionMovesItToTheEndOfTh
 {
     OpenDialog();
     const Lines before = RowsOf(Extensions().IndexableList());
-    ClickBox("WaveAudio");
+    User().ClickBox("WaveAudio");
     EXPECT_EQ(RowsOf(Extensions().NonIndexableList()), (Lines{"*.mat", "*.qjx", "*.aiff", "*.wav"}));
     EXPECT_EQ(RowsOf(Extensions().IndexableList()).size(), before.size() - 2);
 
-    ClickBox("WaveAudio");
+    User().ClickBox("WaveAudio");
     EXPECT_EQ(RowsOf(Extensions().NonIndexableList()), (Lines{"*.mat", "*.qjx"}));
     const Lines after = RowsOf(Extensions().IndexableList());
     ASSERT_EQ(after.size(), before.size());
@@ -187,9 +149,9 @@ TEST_F(PropertiesPages, OkSavesThePagesInTheirOrderThenCommitsOnce)
     auto &areas = dynamic_cast<pages::CConfigureDlg &>(*m_dialog->Page(PageSlot::SearchAreas));
     areas.Tree().Select(areas.Tree().topLevelItem(1));
     areas.OnCommand(resources::ID_SEARCH_AREA_UP);
-    Move("*.csv", 0, +1);
-    ClickBox("BusLogger");
-    MarkForReindex("TextTable");
+    User().Move("*.csv", 0, +1);
+    User().ClickBox("BusLogger");
+    User().MarkForReindex("TextTable");
     Press(resources::IDOK);
     EXPECT_EQ(m_log->Only({"SetExtensionParselets", "SetParseletActive", "SetSearchAreaOrder", "ReindexParselets",
                            "CommitConfiguration"}),
@@ -203,14 +165,14 @@ TEST_F(PropertiesPages, AnImportReloadsEveryPageAndOkCommitsIt)
 {
     const QString file = QString::fromStdString((m_files.path() / "parselets.skc").string());
     OpenDialog();
-    ClickBox("WaveAudio");
-    Move("*.csv", 0, +1);
+    User().ClickBox("WaveAudio");
+    User().Move("*.csv", 0, +1);
     m_prompts.files = {file};
     Press(resources::IDC_EXPORT);
     Press(resources::IDCANCEL);
 
     OpenDialog();
-    MarkForReindex("CSV");
+    User().MarkForReindex("CSV");
     m_prompts.files = {file};
     Press(resources::IDC_IMPORT);
     ASSERT_TRUE(m_dialog->HasImported());
@@ -220,7 +182,7 @@ TEST_F(PropertiesPages, AnImportReloadsEveryPageAndOkCommitsIt)
     EXPECT_FALSE(Parselets().IsMarkedForReindex(QStringLiteral("CSV"))) << "reloaded";
     EXPECT_EQ(Lines(RowsOf(Extensions().NonIndexableList())), (Lines{"*.aiff", "*.mat", "*.qjx", "*.wav"}))
         << "reloaded, sorted again";
-    SelectExtension("*.csv");
+    User().SelectExtension("*.csv");
     EXPECT_EQ(RowsOf(Extensions().PriorityList()), (Lines{"Spreadsheet", "CSV"}));
     EXPECT_EQ(Active(u"WaveAudio"), 1) << "nothing committed yet";
 
@@ -232,9 +194,9 @@ TEST_F(PropertiesPages, AnImportReloadsEveryPageAndOkCommitsIt)
 TEST_F(PropertiesPages, CancelLeavesTheStoreAsItWas)
 {
     OpenDialog();
-    ClickBox("CSV");
-    Move("*.txt", 1, -1);
-    MarkForReindex("TextTable");
+    User().ClickBox("CSV");
+    User().Move("*.txt", 1, -1);
+    User().MarkForReindex("TextTable");
     Press(resources::IDCANCEL);
     EXPECT_EQ(m_log->Count("CommitConfiguration"), 0);
     EXPECT_EQ(Active(u"CSV"), 1);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -134,6 +135,48 @@ TEST_F(IndexingProcessTest, APriorityChangeMakesTxtFilesReadByTheOtherReader)
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 3}));
     EXPECT_EQ(StatusValue("SELECT count(*) FROM level_properties WHERE level = 0"), 2) << "title and operator";
     EXPECT_EQ(StatusValue("SELECT count(*) FROM files WHERE parselet = 'TextTable'"), 1);
+}
+
+// Writes content in place of the file's own, of the same length, and gives
+// it its modification time back: a pass cannot tell that it changed.
+void RewriteUnnoticed(const std::filesystem::path &file, const std::string &content)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_EQ(std::size_t(before.st_size), content.size());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUnchanged)
+{
+    Write("run.csv", CsvText({"operator = Ada"}, {"time", "speed"}));
+    Write("table.asc", TextTableText({"operator: Ada"}, {"x", "y"}));
+    IndexData();
+    auto server = StartIndexing();
+    const auto operatorOf = [this](const char *file) {
+        return StatusValue("SELECT count(*) FROM files f, json_each(f.properties) p WHERE f.path LIKE '%" +
+                           std::string(file) + "' AND json_extract(p.value, '$[2]') = 'operator' AND "
+                           "json_extract(p.value, '$[3]') = 'Bea'");
+    };
+    RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));
+    RewriteUnnoticed(Data("table.asc"), TextTableText({"operator: Bea"}, {"x", "y"}));
+
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
+    });
+    WaitUntilIndexed();
+    EXPECT_EQ(operatorOf("run.csv"), 0) << "unchanged to a pass";
+
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        auto names = Container({u"csv"});
+        OkVoid([&](std::int32_t *status) { editor->ReindexParselets(names.get(), status); });
+    });
+    WaitUntilIndexed();
+    EXPECT_EQ(operatorOf("run.csv"), 1) << "CSV read it again";
+    EXPECT_EQ(operatorOf("table.asc"), 0) << "TextTable did not";
+    EXPECT_EQ(Counts(), (ElementCounts{2, 2, 4}));
 }
 
 TEST_F(IndexingProcessTest, AFileAddedWhileTheChangeTriggerIsOnIsIndexedAfterTheIdleTimeAndNotBefore)
