@@ -106,6 +106,8 @@ protected:
 TEST_F(PropertiesPages, EveryPageIsATabInItsOrderWithItsOwnHelp)
 {
     CROVOConfigDlg &dialog = OpenDialog();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     Lines titles, expected;
     for (int i = 0; i < dialog.Tabs().count(); ++i)
         titles.push_back(dialog.Tabs().tabText(i).toStdString());
@@ -116,7 +118,10 @@ TEST_F(PropertiesPages, EveryPageIsATabInItsOrderWithItsOwnHelp)
         EXPECT_EQ(index, int(expected.size())) << "tabs in the order of the pages";
         expected.push_back(dialog.Tabs().tabText(index).toStdString());
         ASSERT_TRUE(index == 0 || dialog.Tabs().RequestPage(index));
-        QWidget *focused = dialog.Page(slot)->focusWidget() ? dialog.Page(slot)->focusWidget() : dialog.Page(slot);
+        dialog.Tabs().tabBar()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(dialog.Tabs().tabBar(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && dialog.Page(slot)->isAncestorOf(focused)) << "Tab leads from the strip into the page";
         QTest::keyClick(focused, Qt::Key_F1);
         EXPECT_EQ(m_help.calls.back(), testsupport::Narrow(CROVOConfigDlg::HelpTopicOf(slot)) + "@4");
     }

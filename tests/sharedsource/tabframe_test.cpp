@@ -181,6 +181,16 @@ TEST_F(TabFrame, TabGoesFromTheStripIntoThePageAndFromItsEndToTheButtons)
     EXPECT_EQ(QApplication::focusWidget(), &m_frame->keeping->Tree());
     Press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &GetControl<QWidget>(m_frame.get(), IDOK)) << "past the page's end";
+
+    // The same on every page, not only on the first one added.
+    ASSERT_TRUE(Tabs().RequestPage(2));
+    Tabs().tabBar()->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &m_frame->third->Edit()) << "the strip leads into the third page";
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &m_frame->third->Tree());
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &GetControl<QWidget>(m_frame.get(), IDOK));
 }
 
 TEST_F(TabFrame, PagesThatKeepEnterAndEscapeLeaveTheDialogOpen)
