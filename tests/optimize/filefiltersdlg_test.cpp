@@ -8,6 +8,7 @@
 #include "resources/strings.h"
 #include "resources/templates/filefilters.h"
 #include "serverlibs/datastore.h"
+#include "serverlibs/rovoapilibrary.h"
 #include "serverlibs/sorvikcalls.h"
 #include "sharedsource/imageset.h"
 #include "sharedsource/reportlist.h"
@@ -148,6 +149,15 @@ TEST_F(FileExtensionsPage, EveryExtensionOfTheCatalogueOnceInOneOfTheTwoLists)
               LoadString(Str::RaisePriorityTool) + QStringLiteral(" (Ctrl+Up)"));
     EXPECT_EQ(page.ToolBar()->Button(ID_LOWER_PARSELET_PRIORITY)->toolTip(),
               LoadString(Str::LowerPriorityTool) + QStringLiteral(" (Ctrl+Down)"));
+}
+
+TEST_F(FileExtensionsPage, ThePageHoldsAUseOfTheServerApiLibraryForItsLife)
+{
+    const std::uint32_t before = cv::vek::rovo::serverlibs::RovoApi().UseCount();
+    OpenPage();
+    EXPECT_EQ(cv::vek::rovo::serverlibs::RovoApi().UseCount(), before + 1);
+    m_host.reset();
+    EXPECT_EQ(cv::vek::rovo::serverlibs::RovoApi().UseCount(), before);
 }
 
 TEST_F(FileExtensionsPage, ANonIndexableExtensionCannotIndexFileContentAndNothingMoves)

@@ -7,6 +7,7 @@
 #include "resources/strings.h"
 #include "resources/templates/pluginoverview.h"
 #include "scriptedprompts.h"
+#include "serverlibs/rovoapilibrary.h"
 #include "serverlibs/sorvikcalls.h"
 #include "sharedsource/imageset.h"
 #include "sharedsource/reportlist.h"
@@ -205,6 +206,15 @@ TEST_F(ParseletsPage, TheToolbarNamesItsKeysAndAllowsReindexingOnlyForActivePars
     SelectOnly({"WaveAudio"});
     QTest::keyClick(&List(), Qt::Key_Space);
     EXPECT_FALSE(Enabled(ID_REINDEX_PARSELET)) << "switched off";
+}
+
+TEST_F(ParseletsPage, ThePageHoldsAUseOfTheServerApiLibraryForItsLife)
+{
+    const std::uint32_t before = cv::vek::rovo::serverlibs::RovoApi().UseCount();
+    OpenPage();
+    EXPECT_EQ(cv::vek::rovo::serverlibs::RovoApi().UseCount(), before + 1);
+    m_host.reset();
+    EXPECT_EQ(cv::vek::rovo::serverlibs::RovoApi().UseCount(), before);
 }
 
 TEST_F(ParseletsPage, WithoutAnEditorEveryRowIsLockedAndWithoutAViewEveryRowIsOff)
