@@ -76,25 +76,8 @@ protected:
     configdialogtest::PagesDriver User() const { return configdialogtest::PagesDriver(*m_dialog); }
     void Press(int button) { GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
 
-    static std::int32_t Active(const char16_t *parselet)
-    {
-        const auto config = Open();
-        return cv::vek::CallWithStatus([&](std::int32_t *status) {
-            return config.view->IsParseletActive(cv::krn::WString(parselet), status);
-        });
-    }
-    static Lines Readers(const char16_t *extension)
-    {
-        const auto config = Open();
-        const auto list = cv::vek::CallWithStatus([&](std::int32_t *status) {
-            return cv::krn::RefPtr<cv::vekex::IStringList>::Adopt(
-                config.view->GetExtensionParselets(cv::krn::WString(extension), status));
-        });
-        Lines names;
-        for (const cv::krn::WString &name : cv::vek::rovo::serverlibs::Texts(list.get()))
-            names.push_back(testsupport::Narrow(name.view()));
-        return names;
-    }
+    static std::int32_t Active(const char16_t *parselet) { return testsupport::ParseletActive(*Open().view, parselet); }
+    static Lines Readers(const char16_t *extension) { return testsupport::ExtensionParselets(*Open().view, extension); }
 
     std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
     uitest::ScriptedPrompts m_prompts;

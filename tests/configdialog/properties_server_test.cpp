@@ -11,6 +11,7 @@
 #include "resources/templates/sorvikproperties.h"
 #include "scriptedprompts.h"
 #include "serverlibs/searchareas.h"
+#include "support/indexedfiles.h"
 #include "support/polluntil.h"
 #include "support/referencestore.h"
 #include "support/scopedenv.h"
@@ -23,12 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -47,36 +43,6 @@ std::string Csv(const char *who)
     return std::string("# operator = ") + who + "\ntime,speed\n0,1\n1,2\n";
 }
 const std::string kTable = "operator: Ada\n\ntime speed temp\n0 1 2\n1 2 3\n";
-
-// Writes content in place of the file's own, of the same length, and gives
-// it its modification time back: a pass alone cannot tell that it changed.
-void RewriteUnnoticed(const std::filesystem::path &file, const std::string &content)
-{
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    ASSERT_EQ(std::size_t(before.st_size), content.size());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
-// The first column of the first row sql answers in the SQLite file; -1
-// when it answers none or the file cannot be read.
-std::int64_t QueryValue(const std::filesystem::path &file, const std::string &sql)
-{
-    sqlite3 *db = nullptr;
-    std::int64_t value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 class PropertiesWithServer : public testsupport::ReferenceStore
 {
@@ -135,7 +101,9 @@ protected:
     // The index's files that meet the condition.
     std::int64_t Files(const std::string &condition) const
     {
-        return QueryValue(m_index, "SELECT count(*) FROM files WHERE outcome = 0 AND " + condition);
+        if (!std::filesystem::exists(m_index))
+            return -1; // the server has not made its index yet
+        return testsupport::QueryValue(m_index, "SELECT count(*) FROM files WHERE outcome = 0 AND " + condition);
     }
     std::int64_t OperatorIs(const char *file, const char *who) const
     {
@@ -145,7 +113,7 @@ protected:
     }
     std::int64_t Generation() const
     {
-        return QueryValue(m_store.path() / "sorvik-p.sorvikdb",
+        return testsupport::QueryValue(m_store.path() / "sorvik-p.sorvikdb",
                           "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
     }
     // The files the server counts, as the host program asks it.
@@ -175,20 +143,11 @@ protected:
     void Press(int button) { sharedsource::GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
     static Lines Readers(const char16_t *extension)
     {
-        const auto config = OpenConfiguration();
-        const auto list = CallWithStatus([&](std::int32_t *status) {
-            return cv::krn::RefPtr<cv::vekex::IStringList>::Adopt(
-                config.view->GetExtensionParselets(WString(extension), status));
-        });
-        Lines names;
-        for (const WString &name : serverlibs::Texts(list.get()))
-            names.push_back(testsupport::Narrow(name.view()));
-        return names;
+        return testsupport::ExtensionParselets(*OpenConfiguration().view, extension);
     }
     static std::int32_t Active(const char16_t *parselet)
     {
-        const auto config = OpenConfiguration();
-        return CallWithStatus([&](std::int32_t *status) { return config.view->IsParseletActive(WString(parselet), status); });
+        return testsupport::ParseletActive(*OpenConfiguration().view, parselet);
     }
 
     testsupport::TempDir m_work;
@@ -205,7 +164,7 @@ protected:
 TEST_F(PropertiesWithServer, SwitchesPrioritiesAndReindexingReachTheStoreAndTheServerReadsTheMarkedFilesAgain)
 {
     EXPECT_EQ(FilesCounted(), "files: 3 (GetElementCount 8)");
-    RewriteUnnoticed(Data("run.csv"), Csv("Bea"));
+    testsupport::RewriteUnnoticed(Data("run.csv"), Csv("Bea"));
 
     OpenDialog();
     User().ClickBox("WaveAudio");
@@ -240,7 +199,7 @@ TEST_F(PropertiesWithServer, SwitchingOffTheOnlyParseletOfAnExtensionTakesItsFil
 TEST_F(PropertiesWithServer, CancelChangesNothing)
 {
     const std::int64_t generation = Generation();
-    RewriteUnnoticed(Data("run.csv"), Csv("Bea"));
+    testsupport::RewriteUnnoticed(Data("run.csv"), Csv("Bea"));
     OpenDialog();
     User().ClickBox("TextTable");
     User().MarkForReindex("CSV");

@@ -34,31 +34,16 @@ const Lines kIndexable{"*.aiff", "*.asc", "*.bin", "*.blog", "*.csv", "*.h5",  "
                        "*.prn",  "*.qdm", "*.qdms", "*.qdx", "*.raw", "*.txt", "*.wav", "*.xlsx"};
 const Lines kNonIndexable{"*.mat", "*.qjx"};
 
-class FileExtensionsPage : public testsupport::ReferenceStore
+class FileExtensionsPage : public testsupport::PageTest
 {
 protected:
-    void SetUp() override
-    {
-        ReferenceStore::SetUp();
-        uitest::Application();
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        uitest::ExpectNoWindowsLeft();
-        ReferenceStore::TearDown();
-    }
-
     CFileFiltersDlg &OpenPage()
     {
-        m_host = std::make_unique<testsupport::PageHost>(
+        m_page = &PageTest::OpenPage<CFileFiltersDlg>(
             testsupport::PageHost::Slot::FileExtensions,
             [](const testsupport::PageHost::Services &services, QWidget *parent) {
                 return std::make_unique<CFileFiltersDlg>(services.view, services.editor, parent);
-            },
-            m_log);
-        m_host->Open();
-        m_page = &m_host->PageAs<CFileFiltersDlg>();
+            });
         return *m_page;
     }
 
@@ -107,21 +92,8 @@ protected:
     {
         return sharedsource::LoadImage(QString::fromLatin1(set), m_page->logicalDpiY()).toImage();
     }
-    static Lines Readers(const char16_t *extension)
-    {
-        const auto config = Open();
-        const auto list = cv::vek::CallWithStatus([&](std::int32_t *status) {
-            return cv::krn::RefPtr<cv::vekex::IStringList>::Adopt(
-                config.view->GetExtensionParselets(cv::krn::WString(extension), status));
-        });
-        Lines names;
-        for (std::uint32_t i = 0; i < list->GetCount(); ++i)
-            names.push_back(testsupport::Narrow(list->GetElements()[i].view()));
-        return names;
-    }
+    static Lines Readers(const char16_t *extension) { return testsupport::ExtensionParselets(*Open().view, extension); }
 
-    std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
-    std::unique_ptr<testsupport::PageHost> m_host;
     CFileFiltersDlg *m_page = nullptr;
 };
 

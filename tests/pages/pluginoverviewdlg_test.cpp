@@ -59,21 +59,9 @@ enum class Objects
     None,
 };
 
-class ParseletsPage : public testsupport::ReferenceStore
+class ParseletsPage : public testsupport::PageTest
 {
 protected:
-    void SetUp() override
-    {
-        ReferenceStore::SetUp();
-        uitest::Application();
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        uitest::ExpectNoWindowsLeft();
-        ReferenceStore::TearDown();
-    }
-
     // Commits Parselets switched on (1) or off (0) before the page opens.
     static void Switch(std::initializer_list<std::pair<const char16_t *, int>> parselets)
     {
@@ -88,16 +76,14 @@ protected:
 
     CPluginOverviewDlg &OpenPage(Objects objects = Objects::ViewAndEditor)
     {
-        m_host = std::make_unique<testsupport::PageHost>(
+        m_page = &PageTest::OpenPage<CPluginOverviewDlg>(
             testsupport::PageHost::Slot::Parselets,
             [objects](const testsupport::PageHost::Services &services, QWidget *parent) {
                 return std::make_unique<CPluginOverviewDlg>(
                     objects == Objects::None ? nullptr : services.view,
                     objects == Objects::ViewAndEditor ? services.editor : nullptr, parent);
             },
-            m_log);
-        m_host->Open(&m_prompts);
-        m_page = &m_host->PageAs<CPluginOverviewDlg>();
+            &m_prompts);
         m_page->SetFileExtensionsPage(&m_hooks);
         return *m_page;
     }
@@ -148,10 +134,8 @@ protected:
         return sharedsource::LoadImage(QString::fromLatin1(set), m_page->logicalDpiY()).toImage();
     }
 
-    std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
     uitest::ScriptedPrompts m_prompts;
     ExtensionsHooks m_hooks;
-    std::unique_ptr<testsupport::PageHost> m_host;
     CPluginOverviewDlg *m_page = nullptr;
 };
 

@@ -5,13 +5,13 @@
 #include "indexingfixture.h"
 
 #include "support/directstoreaccessref.h"
+#include "support/indexedfiles.h"
 #include "support/scopedenv.h"
 
 #include "dunemere/directstoreaccess.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -137,18 +137,6 @@ TEST_F(IndexingProcessTest, APriorityChangeMakesTxtFilesReadByTheOtherReader)
     EXPECT_EQ(StatusValue("SELECT count(*) FROM files WHERE parselet = 'TextTable'"), 1);
 }
 
-// Writes content in place of the file's own, of the same length, and gives
-// it its modification time back: a pass cannot tell that it changed.
-void RewriteUnnoticed(const std::filesystem::path &file, const std::string &content)
-{
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    ASSERT_EQ(std::size_t(before.st_size), content.size());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-}
-
 TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUnchanged)
 {
     Write("run.csv", CsvText({"operator = Ada"}, {"time", "speed"}));
@@ -160,8 +148,8 @@ TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUn
                            std::string(file) + "' AND json_extract(p.value, '$[2]') = 'operator' AND "
                            "json_extract(p.value, '$[3]') = 'Bea'");
     };
-    RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));
-    RewriteUnnoticed(Data("table.asc"), TextTableText({"operator: Bea"}, {"x", "y"}));
+    testsupport::RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));
+    testsupport::RewriteUnnoticed(Data("table.asc"), TextTableText({"operator: Bea"}, {"x", "y"}));
 
     Configure([](cv::rovo::IConfigurationEditor *editor) {
         OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
