@@ -62,6 +62,8 @@ protected:
                 config.editor->AddFolder(&kept, folder, folder, WString(u"data"), 1, 0, WString(), status);
             });
             CallWithStatus([&](std::int32_t *status) { config.editor->SetIdleTime(0, status); });
+            // Passes only after a commit: a watch would see the files the tests rewrite.
+            CallWithStatus([&](std::int32_t *status) { config.editor->SetChangeTrigger(0, status); });
             serverlibs::Commit(*config.editor);
             m_index = std::filesystem::path(IndexPath(*config.view)) / "status.sqlite";
         }

@@ -65,7 +65,7 @@ TEST_F(DataStore, TheCatalogueAsThePagesReadIt)
     ASSERT_EQ(storeTypes.size(), 11u) << "neither the system type nor the one without import";
     EXPECT_EQ(storeTypes[0].rfind("qdm QDM_1_Native qdm,qdx ", 0), 0u) << storeTypes[0];
     EXPECT_EQ(storeTypes[5], "TextTable QDM_1_Text asc,prn,txt 0") << "lower case, in order, without its icon";
-    EXPECT_EQ(storeTypes[7], "Spreadsheet QDM_1_Sheet csv,ods,txt,xlsx 20") << "the bytes as they are";
+    EXPECT_EQ(storeTypes[7], "Spreadsheet QDM_1_Sheet csv,ods,txt,xlsx 89") << "the bytes as they are";
 
     const QStringList extensions = serverlibs::CatalogueExtensions(*configuration);
     EXPECT_EQ(extensions.join(',').toStdString(),

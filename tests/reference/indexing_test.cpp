@@ -142,6 +142,10 @@ TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUn
     Write("run.csv", CsvText({"operator = Ada"}, {"time", "speed"}));
     Write("table.asc", TextTableText({"operator: Ada"}, {"x", "y"}));
     IndexData();
+    // Passes only when asked for: a watch would see the rewrites below.
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
+    });
     auto server = StartIndexing();
     const auto operatorOf = [this](const char *file) {
         return StatusValue("SELECT count(*) FROM files f, json_each(f.properties) p WHERE f.path LIKE '%" +

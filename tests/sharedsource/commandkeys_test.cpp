@@ -23,7 +23,6 @@ class CommandKeys : public ::testing::Test
 protected:
     CommandKeys()
     {
-        uitest::Application();
         m_toolBar = new ToToolBar(QStringLiteral("no-such-strip"), {{7, QStringLiteral("Raise")}}, &m_window);
         m_control = new QLineEdit(&m_window);
         m_other = new QLineEdit(&m_window);
@@ -46,6 +45,7 @@ protected:
         return int(ran.count());
     }
 
+    QApplication &m_application = uitest::Application();
     QWidget m_window;
     ToToolBar *m_toolBar = nullptr;
     QLineEdit *m_control = nullptr;
