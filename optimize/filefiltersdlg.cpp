@@ -314,6 +314,7 @@ QIcon CFileFiltersDlg::ParseletIcon(const QString &name)
     QIcon icon = m_defaultIcon;
     if (m_dataStore) {
         try {
+            sharedsource::CWaitCursor busy;
             const QPixmap image = sharedsource::ImageFromBytes(serverlibs::StoreTypeIcon(*m_dataStore, name), m_iconSize);
             if (!image.isNull())
                 icon = QIcon(image);

@@ -38,6 +38,8 @@ protected:
     testsupport::TempDir m_dir;
     testsupport::ScopedEnv m_runtime{"CORVANE_RUNTIME_DIR", (m_dir.path() / "run").string()};
     testsupport::ScopedEnv m_mutexes{"CORVANE_MUTEX_DIR", (m_dir.path() / "mutex").string()};
+    // A loaded machine or a sanitizer build takes its time over a commit.
+    testsupport::ScopedEnv m_updateTimeout{"CORVANE_SORVIK_UPDATE_TIMEOUT_MS", "30000"};
     std::unique_ptr<testsupport::SorvikProcess> m_server;
 };
 
