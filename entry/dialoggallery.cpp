@@ -161,12 +161,14 @@ private:
         }
         AnsweringPrompts answers;
         dialog.SetPrompts(answers);
-        if (auto *parselets = dynamic_cast<pages::CPluginOverviewDlg *>(dialog.Page(configdialog::PageSlot::Parselets))) {
+        if (auto *parselets =
+                dynamic_cast<pages::CPluginOverviewDlg *>(dialog.Page(configdialog::PageSlot::Parselets))) {
             dialog.Tabs().setCurrentWidget(parselets);
             MarkForReindex(*parselets);
             Save(dialog, QStringLiteral("properties-parselets-reindex.png"), false);
         }
-        auto *extensions = dynamic_cast<optimize::CFileFiltersDlg *>(dialog.Page(configdialog::PageSlot::FileExtensions));
+        auto *extensions =
+            dynamic_cast<optimize::CFileFiltersDlg *>(dialog.Page(configdialog::PageSlot::FileExtensions));
         if (extensions && extensions->NonIndexableList().topLevelItemCount() > 0) {
             dialog.Tabs().setCurrentWidget(extensions);
             extensions->NonIndexableList().SelectRow(0);
@@ -235,8 +237,9 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
         resources::WarningQuestion(resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp"))));
     gallery.Box(QStringLiteral("box-remove-search-area.png"),
                 resources::WarningQuestion(resources::FormatString(Str::RemoveSearchAreaQuestion, path)));
-    gallery.Box(QStringLiteral("box-reindex-parselets.png"),
-                resources::ServerInformation(resources::FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable"))));
+    gallery.Box(
+        QStringLiteral("box-reindex-parselets.png"),
+        resources::ServerInformation(resources::FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable"))));
     return gallery.Written();
 }
 

@@ -104,8 +104,7 @@ bool CFileFiltersDlg::OnInitDialog()
     m_cannotIndexIcon = QIcon(sharedsource::LoadImage(QStringLiteral("cannotindex"), dpi));
     PriorityList().setIconSize(m_iconSize);
 
-    connect(&IndexableList(), &QTreeWidget::itemSelectionChanged, this,
-            &CFileFiltersDlg::OnIndexableSelectionChanged);
+    connect(&IndexableList(), &QTreeWidget::itemSelectionChanged, this, &CFileFiltersDlg::OnIndexableSelectionChanged);
     connect(&NonIndexableList(), &QTreeWidget::itemSelectionChanged, this,
             &CFileFiltersDlg::OnNonIndexableSelectionChanged);
     connect(&PriorityList(), &QTreeWidget::itemSelectionChanged, this, &CFileFiltersDlg::UpdateToolBar);
@@ -315,7 +314,8 @@ QIcon CFileFiltersDlg::ParseletIcon(const QString &name)
     if (m_dataStore) {
         try {
             sharedsource::CWaitCursor busy;
-            const QPixmap image = sharedsource::ImageFromBytes(serverlibs::StoreTypeIcon(*m_dataStore, name), m_iconSize);
+            const QPixmap image =
+                sharedsource::ImageFromBytes(serverlibs::StoreTypeIcon(*m_dataStore, name), m_iconSize);
             if (!image.isNull())
                 icon = QIcon(image);
         } catch (const Exception &) {

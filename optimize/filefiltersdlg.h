@@ -41,8 +41,8 @@ public:
     // Takes the Parselet catalogue from the data-store library; without it
     // the page finds no extensions. Font, help and prompts come from the
     // window around the page.
-    CFileFiltersDlg(krn::RefPtr<cv::rovo::IConfigurationView> view,
-                    krn::RefPtr<cv::rovo::IConfigurationEditor> editor, QWidget *parent = nullptr);
+    CFileFiltersDlg(krn::RefPtr<cv::rovo::IConfigurationView> view, krn::RefPtr<cv::rovo::IConfigurationEditor> editor,
+                    QWidget *parent = nullptr);
     ~CFileFiltersDlg() override;
 
     // The Parselet name was switched off or on; extensions are those it

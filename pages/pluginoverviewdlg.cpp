@@ -86,8 +86,9 @@ bool CPluginOverviewDlg::OnInitDialog()
     ToReportList &list = List();
     list.setIconSize(m_iconSize);
     // Image i stands for state i; the boxes are states 2 to 5.
-    list.SetStateImages(QList<QPixmap>{QPixmap(), QPixmap()} +
-                        sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), dpi), 4));
+    list.SetStateImages(
+        QList<QPixmap>{QPixmap(), QPixmap()} +
+        sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), dpi), 4));
     connect(&list, &ToReportList::stateImageClicked, this, &CPluginOverviewDlg::OnStateImageClicked);
     connect(&list, &ToReportList::spacePressed, this, &CPluginOverviewDlg::OnSpacePressed);
     connect(&list, &QTreeWidget::itemSelectionChanged, this, &CPluginOverviewDlg::UpdateToolBar);
@@ -104,8 +105,8 @@ bool CPluginOverviewDlg::OnInitDialog()
     // Ctrl+A already selects every row of the list.
     sharedsource::BindCommandKey(*m_toolBar, ID_SELECT_ALL_PARSELETS, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
                                  *this, Qt::WidgetWithChildrenShortcut);
-    sharedsource::BindCommandKey(*m_toolBar, ID_DESELECT_ALL_PARSELETS,
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), *this, Qt::WidgetWithChildrenShortcut);
+    sharedsource::BindCommandKey(*m_toolBar, ID_DESELECT_ALL_PARSELETS, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+                                 *this, Qt::WidgetWithChildrenShortcut);
     sharedsource::BindCommandKey(*m_toolBar, ID_REINDEX_PARSELET, QKeySequence(Qt::CTRL | Qt::Key_R), *this,
                                  Qt::WidgetWithChildrenShortcut);
 
@@ -135,14 +136,13 @@ void CPluginOverviewDlg::Load()
     m_entries.clear();
     if (!m_dataStore)
         return;
-    serverlibs::ForEachIndexingStoreType(*m_dataStore,
-                                         [this](const serverlibs::StoreTypeElement &storeType) { AddEntry(storeType); });
+    serverlibs::ForEachIndexingStoreType(
+        *m_dataStore, [this](const serverlibs::StoreTypeElement &storeType) { AddEntry(storeType); });
 }
 
 void CPluginOverviewDlg::AddEntry(const serverlibs::StoreTypeElement &storeType)
 {
-    if (storeType.extensions.isEmpty() &&
-        !EqualsNoCase(storeType.name, QString::fromUtf16(kIndexedWithoutExtensions)))
+    if (storeType.extensions.isEmpty() && !EqualsNoCase(storeType.name, QString::fromUtf16(kIndexedWithoutExtensions)))
         return;
     if (!storeType.model.contains(QString::fromUtf16(kModelFamily)))
         return;
@@ -160,8 +160,8 @@ void CPluginOverviewDlg::AddEntry(const serverlibs::StoreTypeElement &storeType)
     entry.locked = IsLocked(entry.name);
     if (m_view) {
         const cv::krn::WString name = FromQString(entry.name);
-        entry.active = cv::vek::CallWithStatus(
-                           [&](std::int32_t *status) { return m_view->IsParseletActive(name, status); }) != 0;
+        entry.active =
+            cv::vek::CallWithStatus([&](std::int32_t *status) { return m_view->IsParseletActive(name, status); }) != 0;
     }
     m_entries.emplace(entry.name, std::move(entry));
 }

@@ -37,12 +37,14 @@ RefPtr<IVekQuery> QueryOf(IUnknown *object)
 
 QString TextAttribute(IVekQuery &element, const char16_t *name)
 {
-    return ToQString(CallWithStatus([&](std::int32_t *status) { return element.GetTextAttribute(WString(name), status); }));
+    return ToQString(
+        CallWithStatus([&](std::int32_t *status) { return element.GetTextAttribute(WString(name), status); }));
 }
 
 QByteArray IconOf(IVekQuery &element)
 {
-    const auto value = AdoptWithStatus([&](std::int32_t *status) { return element.GetAttribute(WString(u"icon"), status); });
+    const auto value =
+        AdoptWithStatus([&](std::int32_t *status) { return element.GetAttribute(WString(u"icon"), status); });
     if (!value || value->GetSize() == 0 || value->GetSize() > kMaxIconBytes || !value->GetData())
         return {};
     return QByteArray(reinterpret_cast<const char *>(value->GetData()), qsizetype(value->GetSize()));
@@ -89,8 +91,8 @@ void ForEachIndexingStoreType(cv::vekex::IConfiguration &configuration,
     const RefPtr<IVekQuery> root = QueryOf(&configuration);
     if (!root)
         return;
-    const auto elements =
-        AdoptWithStatus([&](std::int32_t *status) { return root->SelectElements(WString(kIndexingStoreTypes), status); });
+    const auto elements = AdoptWithStatus(
+        [&](std::int32_t *status) { return root->SelectElements(WString(kIndexingStoreTypes), status); });
     const std::uint32_t count = elements ? elements->GetCount() : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto element = AdoptWithStatus([&](std::int32_t *status) { return elements->GetAt(i, status); });
@@ -110,15 +112,17 @@ QStringList CatalogueExtensions(cv::vekex::IConfiguration &configuration)
 {
     const auto manager =
         AdoptWithStatus([&](std::int32_t *status) { return configuration.GetDataStoreManager(status); });
-    const auto catalogue = manager ? AdoptWithStatus([&](std::int32_t *status) { return manager->GetStoreTypes(status); })
-                                   : RefPtr<cv::vekex::IStoreTypeCatalogue>();
+    const auto catalogue = manager
+                               ? AdoptWithStatus([&](std::int32_t *status) { return manager->GetStoreTypes(status); })
+                               : RefPtr<cv::vekex::IStoreTypeCatalogue>();
     if (!catalogue)
         return {};
-    const auto names = AdoptWithStatus(
-        [&](std::int32_t *status) { return catalogue->ListStoreTypes(WString(), WString(), status); });
+    const auto names =
+        AdoptWithStatus([&](std::int32_t *status) { return catalogue->ListStoreTypes(WString(), WString(), status); });
     ExtensionSet extensions;
     for (const WString &name : Texts(names.get())) {
-        const auto storeType = AdoptWithStatus([&](std::int32_t *status) { return catalogue->GetStoreType(name, status); });
+        const auto storeType =
+            AdoptWithStatus([&](std::int32_t *status) { return catalogue->GetStoreType(name, status); });
         if (!storeType)
             continue;
         const auto patterns = AdoptWithStatus([&](std::int32_t *status) { return storeType->GetFilePatterns(status); });

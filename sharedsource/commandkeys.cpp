@@ -11,7 +11,8 @@ void BindCommandKey(ToToolBar &toolBar, int command, const QKeySequence &key, QW
     QToolButton *button = toolBar.Button(command);
     if (!button)
         return;
-    toolBar.SetToolTip(command, QStringLiteral("%1 (%2)").arg(button->toolTip(), key.toString(QKeySequence::NativeText)));
+    toolBar.SetToolTip(command,
+                       QStringLiteral("%1 (%2)").arg(button->toolTip(), key.toString(QKeySequence::NativeText)));
     auto *shortcut = new QShortcut(key, &control);
     shortcut->setContext(context);
     // A disabled button ignores the click, as it ignores the mouse.

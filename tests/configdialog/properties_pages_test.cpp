@@ -34,11 +34,11 @@
 namespace {
 
 using namespace cv::vek::rovo::configdialog;
+using configdialogtest::RowsOf;
 using cv::vek::rovo::optimize::CFileFiltersDlg;
 using pages::CPluginOverviewDlg;
 using sharedsource::GetControl;
 using sharedsource::ToReportList;
-using configdialogtest::RowsOf;
 using testsupport::Lines;
 
 class PropertiesPages : public testsupport::ReferenceStore
@@ -164,9 +164,8 @@ TEST_F(PropertiesPages, AnImportReloadsEveryPageAndOkCommitsIt)
     m_prompts.files = {file};
     Press(resources::IDC_IMPORT);
     ASSERT_TRUE(m_dialog->HasImported());
-    EXPECT_EQ(
-        ToReportList::State(*Parselets().List().findItems(QStringLiteral("WaveAudio"), Qt::MatchExactly).front()),
-        CPluginOverviewDlg::kOff);
+    EXPECT_EQ(ToReportList::State(*Parselets().List().findItems(QStringLiteral("WaveAudio"), Qt::MatchExactly).front()),
+              CPluginOverviewDlg::kOff);
     EXPECT_FALSE(Parselets().IsMarkedForReindex(QStringLiteral("CSV"))) << "reloaded";
     EXPECT_EQ(Lines(RowsOf(Extensions().NonIndexableList())), (Lines{"*.aiff", "*.mat", "*.qjx", "*.wav"}))
         << "reloaded, sorted again";

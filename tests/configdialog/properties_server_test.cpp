@@ -111,12 +111,13 @@ protected:
     {
         return Files("path LIKE '%/" + std::string(file) +
                      "' AND EXISTS (SELECT 1 FROM json_each(properties) p WHERE json_extract(p.value, '$[2]') = "
-                     "'operator' AND json_extract(p.value, '$[3]') = '" + who + "')");
+                     "'operator' AND json_extract(p.value, '$[3]') = '" +
+                     who + "')");
     }
     std::int64_t Generation() const
     {
         return testsupport::QueryValue(m_store.path() / "sorvik-p.sorvikdb",
-                          "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
+                                       "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
     }
     // The files the server counts, as the host program asks it.
     std::string FilesCounted() const
@@ -172,8 +173,7 @@ TEST_F(PropertiesWithServer, SwitchesPrioritiesAndReindexingReachTheStoreAndTheS
     User().ClickBox("WaveAudio");
     User().MarkForReindex("CSV");
     User().Move("*.txt", 1, -1);
-    EXPECT_EQ(configdialogtest::RowsOf(User().Extensions().PriorityList()),
-              (Lines{"TextTable", "CSV", "Spreadsheet"}));
+    EXPECT_EQ(configdialogtest::RowsOf(User().Extensions().PriorityList()), (Lines{"TextTable", "CSV", "Spreadsheet"}));
     Press(resources::IDOK);
 
     EXPECT_EQ(Active(u"WaveAudio"), 0);

@@ -30,8 +30,8 @@ using resources::Str;
 using sharedsource::ToReportList;
 using testsupport::Lines;
 
-const Lines kIndexable{"*.aiff", "*.asc", "*.bin", "*.blog", "*.csv", "*.h5",  "*.hdf5", "*.mf4", "*.ods",
-                       "*.prn",  "*.qdm", "*.qdms", "*.qdx", "*.raw", "*.txt", "*.wav", "*.xlsx"};
+const Lines kIndexable{"*.aiff", "*.asc", "*.bin",  "*.blog", "*.csv", "*.h5",  "*.hdf5", "*.mf4", "*.ods",
+                       "*.prn",  "*.qdm", "*.qdms", "*.qdx",  "*.raw", "*.txt", "*.wav",  "*.xlsx"};
 const Lines kNonIndexable{"*.mat", "*.qjx"};
 
 class FileExtensionsPage : public testsupport::PageTest
@@ -240,9 +240,8 @@ TEST_F(FileExtensionsPage, AReloadSelectsTheRowShownBeforeWhileTheListHasIt)
     SelectExtension("*.xlsx");
     {
         const auto config = Open();
-        cv::vek::CallWithStatus([&](std::int32_t *status) {
-            config.editor->SetParseletActive(cv::krn::WString(u"WaveAudio"), 0, status);
-        });
+        cv::vek::CallWithStatus(
+            [&](std::int32_t *status) { config.editor->SetParseletActive(cv::krn::WString(u"WaveAudio"), 0, status); });
         cv::vek::rovo::serverlibs::Commit(*config.editor);
     }
     page.Reload();

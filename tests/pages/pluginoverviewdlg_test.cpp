@@ -125,10 +125,7 @@ protected:
     void Press(int command) { m_page->ToolBar()->Button(command)->click(); }
     bool Enabled(int command) const { return m_page->ToolBar()->IsButtonEnabled(command); }
     Lines Switches() const { return m_log->Only({"SetParseletActive"}); }
-    QImage RowImage(const char *name) const
-    {
-        return Row(name)->icon(0).pixmap(List().iconSize()).toImage();
-    }
+    QImage RowImage(const char *name) const { return Row(name)->icon(0).pixmap(List().iconSize()).toImage(); }
     QImage Image(const char *set) const
     {
         return sharedsource::LoadImage(QString::fromLatin1(set), m_page->logicalDpiY()).toImage();
@@ -145,10 +142,10 @@ TEST_F(ParseletsPage, ListsTheParseletsThatCanIndexFilesByNameWithTheirExtension
     OpenPage();
     // Not listed: Annotations (no extensions), LegacyBinary (another model
     // family), MatrixStore (no import) and IndexJournal (a system type).
-    EXPECT_EQ(Rows(), (Lines{"BusLogger | *.blog; *.mf4 | 3", "CSV | *.csv; *.txt | 3", "HDF5 | *.h5; *.hdf5 | 2",
-                             "qdm | *.qdm; *.qdx | 4", "qdms | *.qdms | 4",
-                             "Spreadsheet | *.csv; *.ods; *.txt; *.xlsx | 3", "SQL |  | 3",
-                             "TextTable | *.asc; *.prn; *.txt | 3", "WaveAudio | *.aiff; *.wav | 3"}));
+    EXPECT_EQ(Rows(),
+              (Lines{"BusLogger | *.blog; *.mf4 | 3", "CSV | *.csv; *.txt | 3", "HDF5 | *.h5; *.hdf5 | 2",
+                     "qdm | *.qdm; *.qdx | 4", "qdms | *.qdms | 4", "Spreadsheet | *.csv; *.ods; *.txt; *.xlsx | 3",
+                     "SQL |  | 3", "TextTable | *.asc; *.prn; *.txt | 3", "WaveAudio | *.aiff; *.wav | 3"}));
     EXPECT_EQ(List().headerItem()->text(0), LoadString(Str::ParseletNameColumn));
     EXPECT_EQ(List().headerItem()->text(1), LoadString(Str::FileExtensionsColumn));
     EXPECT_FALSE(List().isHeaderHidden());
@@ -231,8 +228,8 @@ TEST_F(ParseletsPage, AClickOnTheBoxOfOneOfThreeSelectedRowsSwitchesAllThree)
     CPluginOverviewDlg &page = OpenPage();
     SelectOnly({"BusLogger", "CSV", "HDF5"});
     ClickBox("CSV");
-    EXPECT_EQ(Switches(), (Lines{"SetParseletActive BusLogger | 1", "SetParseletActive CSV | 1",
-                                 "SetParseletActive HDF5 | 1"}));
+    EXPECT_EQ(Switches(),
+              (Lines{"SetParseletActive BusLogger | 1", "SetParseletActive CSV | 1", "SetParseletActive HDF5 | 1"}));
     EXPECT_EQ(m_hooks.calls, (Lines{"+BusLogger blog,mf4", "+CSV csv,txt", "+HDF5 h5,hdf5"}));
     EXPECT_EQ(StateOf("BusLogger") + StateOf("CSV") + StateOf("HDF5"), "333");
     EXPECT_TRUE(page.IsModified());
@@ -313,9 +310,9 @@ TEST_F(ParseletsPage, ReindexPressedTwiceShowsTheMessageOnceAndLeavesNothingMark
     CPluginOverviewDlg &page = OpenPage();
     SelectOnly({"CSV", "HDF5", "TextTable"});
     Press(resources::ID_REINDEX_PARSELET);
-    EXPECT_EQ(m_prompts.Lines(),
-              Lines{BoxLine(LoadString(Str::ServerInformation),
-                            FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable")), "information", "ok")})
+    EXPECT_EQ(m_prompts.Lines(), Lines{BoxLine(LoadString(Str::ServerInformation),
+                                               FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable")),
+                                               "information", "ok")})
         << "the active ones only";
     EXPECT_TRUE(page.IsMarkedForReindex(QStringLiteral("csv")));
     EXPECT_EQ(RowImage("CSV"), Image("reindexmark"));
@@ -335,8 +332,8 @@ TEST_F(ParseletsPage, ReindexPressedTwiceShowsTheMessageOnceAndLeavesNothingMark
     SelectOnly({"CSV", "qdm"});
     Press(resources::ID_REINDEX_PARSELET);
     EXPECT_EQ(m_prompts.Lines().back(),
-              BoxLine(LoadString(Str::ServerInformation), FormatString(Str::ReindexParselets, QStringLiteral("CSV, qdm")),
-                      "information", "ok"));
+              BoxLine(LoadString(Str::ServerInformation),
+                      FormatString(Str::ReindexParselets, QStringLiteral("CSV, qdm")), "information", "ok"));
     ASSERT_EQ(m_prompts.shown.size(), 3u);
     EXPECT_EQ(m_prompts.shown[1].text, FormatString(Str::ReindexOneParselet, QStringLiteral("CSV")));
     EXPECT_TRUE(page.SavePage());

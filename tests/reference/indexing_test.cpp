@@ -149,7 +149,8 @@ TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUn
     auto server = StartIndexing();
     const auto operatorOf = [this](const char *file) {
         return StatusValue("SELECT count(*) FROM files f, json_each(f.properties) p WHERE f.path LIKE '%" +
-                           std::string(file) + "' AND json_extract(p.value, '$[2]') = 'operator' AND "
+                           std::string(file) +
+                           "' AND json_extract(p.value, '$[2]') = 'operator' AND "
                            "json_extract(p.value, '$[3]') = 'Bea'");
     };
     testsupport::RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));

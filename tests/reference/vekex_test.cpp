@@ -67,10 +67,9 @@ TEST_F(Vekex, TheShippedCatalogueDescribesThirteenParselets)
         Ok([&](std::int32_t *status) { return manager->GetStoreTypes(status); }));
     auto all = RefPtr<cv::vekex::IStringList>::Adopt(
         Ok([&](std::int32_t *status) { return catalogue->ListStoreTypes(WString(), WString(), status); }));
-    EXPECT_EQ(Names(all.get()),
-              (std::vector<std::string>{"qdm", "qdms", "SQL", "Annotations", "CSV", "TextTable", "WaveAudio",
-                                        "Spreadsheet", "HDF5", "BusLogger", "MatrixStore", "LegacyBinary",
-                                        "IndexJournal"}));
+    EXPECT_EQ(Names(all.get()), (std::vector<std::string>{"qdm", "qdms", "SQL", "Annotations", "CSV", "TextTable",
+                                                          "WaveAudio", "Spreadsheet", "HDF5", "BusLogger",
+                                                          "MatrixStore", "LegacyBinary", "IndexJournal"}));
 
     // Three Parselets read text files, one of them declaring the extension in capitals.
     auto txt = RefPtr<cv::vekex::IStringList>::Adopt(

@@ -13,7 +13,8 @@ namespace testsupport {
 
 void RewriteUnnoticed(const std::filesystem::path &file, const std::string &content)
 {
-    struct stat before {};
+    struct stat before
+    {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0) << file;
     ASSERT_EQ(std::size_t(before.st_size), content.size()) << "the same length";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;

@@ -64,7 +64,8 @@ Lines ReferenceStore::Snapshot()
 
 std::int32_t ParseletActive(cv::rovo::IConfigurationView &view, const char16_t *parselet)
 {
-    return cv::vek::CallWithStatus([&](std::int32_t *status) { return view.IsParseletActive(WString(parselet), status); });
+    return cv::vek::CallWithStatus(
+        [&](std::int32_t *status) { return view.IsParseletActive(WString(parselet), status); });
 }
 
 Lines ExtensionParselets(cv::rovo::IConfigurationView &view, const char16_t *extension)

@@ -2,7 +2,6 @@
 
 #include "keyboardscenario.h"
 
-
 namespace {
 
 using testsupport::Lines;
