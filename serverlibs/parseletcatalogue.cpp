@@ -41,13 +41,18 @@ QString TextAttribute(IVekQuery &element, const char16_t *name)
         CallWithStatus([&](std::int32_t *status) { return element.GetTextAttribute(WString(name), status); }));
 }
 
+// An icon that cannot be had is no icon: the store type shows the default one.
 QByteArray IconOf(IVekQuery &element)
 {
-    const auto value =
-        AdoptWithStatus([&](std::int32_t *status) { return element.GetAttribute(WString(u"icon"), status); });
-    if (!value || value->GetSize() == 0 || value->GetSize() > kMaxIconBytes || !value->GetData())
+    try {
+        const auto value =
+            AdoptWithStatus([&](std::int32_t *status) { return element.GetAttribute(WString(u"icon"), status); });
+        if (!value || value->GetSize() == 0 || value->GetSize() > kMaxIconBytes || !value->GetData())
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(value->GetData()), qsizetype(value->GetSize()));
+    } catch (const Exception &) {
         return {};
-    return QByteArray(reinterpret_cast<const char *>(value->GetData()), qsizetype(value->GetSize()));
+    }
 }
 
 void Insert(ExtensionSet &extensions, const QString &extension)

@@ -22,7 +22,8 @@ struct StoreTypeElement
     QString model;
     // Lower case, without "*.", each once, in the module's case-ignoring order.
     QStringList extensions;
-    // The icon file's bytes; empty when the store type has none.
+    // The icon file's bytes; empty when the store type has none, or it
+    // cannot be read.
     QByteArray icon;
 };
 
@@ -36,8 +37,8 @@ void ForEachIndexingStoreType(cv::vekex::IConfiguration &configuration,
 // without "*.", each once, in the module's case-ignoring order.
 QStringList CatalogueExtensions(cv::vekex::IConfiguration &configuration);
 
-// The icon file's bytes of the store type name; empty when it has none and
-// when the catalogue answers no element for it.
+// The icon file's bytes of the store type name; empty when it has none, it
+// cannot be read, or the catalogue answers no element for it.
 QByteArray StoreTypeIcon(cv::vekex::IConfiguration &configuration, const QString &name);
 
 // An extension as both pages hold it: lower case in the user's locale,
