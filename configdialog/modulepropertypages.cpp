@@ -1,6 +1,8 @@
 #include "configdialog/propertypagefactory.h"
 
+#include "optimize/filefiltersdlg.h"
 #include "pages/configuredlg.h"
+#include "pages/pluginoverviewdlg.h"
 
 namespace cv::vek::rovo::configdialog {
 
@@ -17,7 +19,9 @@ public:
         case PageSlot::SearchAreas:
             return std::make_unique<pages::CConfigureDlg>(services.view, services.editor, parent);
         case PageSlot::Parselets:
+            return std::make_unique<pages::CPluginOverviewDlg>(services.view, services.editor, parent);
         case PageSlot::FileExtensions:
+            return std::make_unique<optimize::CFileFiltersDlg>(services.view, services.editor, parent);
         case PageSlot::Indexer:
         case PageSlot::Advanced:
             break;

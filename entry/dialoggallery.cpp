@@ -1,12 +1,16 @@
 #include "entry/dialoggallery.h"
 
 #include "configdialog/rovoconfigdlg.h"
+#include "optimize/filefiltersdlg.h"
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "pages/indexmonitoringdlg.h"
+#include "pages/pluginoverviewdlg.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
+#include "resources/templates/pluginoverview.h"
 #include "sharedsource/prompts.h"
+#include "sharedsource/reportlist.h"
 #include "sorvik/vekexception.h"
 
 #include <QDir>
@@ -37,6 +41,32 @@ public:
         return 0;
     }
 };
+
+// Answers every box at once without showing it: the pictures show the
+// dialog after the user said OK.
+class AnsweringPrompts final : public sharedsource::IPrompts
+{
+public:
+    sharedsource::MessageResult ShowMessage(QWidget *, const Message &) override
+    {
+        return sharedsource::MessageResult::Ok;
+    }
+    std::optional<QString> BrowseForFolder(QWidget *, const sharedsource::FolderRequest &) override { return {}; }
+    std::optional<QString> ChooseFile(QWidget *, const sharedsource::FileRequest &) override { return {}; }
+};
+
+// Marks the first Parselet that is on and may be switched for reindexing.
+void MarkForReindex(pages::CPluginOverviewDlg &page)
+{
+    sharedsource::ToReportList &list = page.List();
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (sharedsource::ToReportList::State(*list.topLevelItem(row)) == pages::CPluginOverviewDlg::kOn) {
+            list.SelectRow(row);
+            page.OnCommand(resources::ID_REINDEX_PARSELET);
+            return;
+        }
+    }
+}
 
 class Gallery
 {
@@ -129,6 +159,21 @@ private:
                 Save(dialog, QStringLiteral("properties-%1.png").arg(QLatin1String(kNames[int(slot)])), false);
             }
         }
+        AnsweringPrompts answers;
+        dialog.SetPrompts(answers);
+        if (auto *parselets =
+                dynamic_cast<pages::CPluginOverviewDlg *>(dialog.Page(configdialog::PageSlot::Parselets))) {
+            dialog.Tabs().setCurrentWidget(parselets);
+            MarkForReindex(*parselets);
+            Save(dialog, QStringLiteral("properties-parselets-reindex.png"), false);
+        }
+        auto *extensions =
+            dynamic_cast<optimize::CFileFiltersDlg *>(dialog.Page(configdialog::PageSlot::FileExtensions));
+        if (extensions && extensions->NonIndexableList().topLevelItemCount() > 0) {
+            dialog.Tabs().setCurrentWidget(extensions);
+            extensions->NonIndexableList().SelectRow(0);
+            Save(dialog, QStringLiteral("properties-file-extensions-non-indexable.png"), false);
+        }
         dialog.close();
     }
 
@@ -192,6 +237,9 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
         resources::WarningQuestion(resources::FormatString(Str::ExcludeFolderQuestion, path + QStringLiteral("/tmp"))));
     gallery.Box(QStringLiteral("box-remove-search-area.png"),
                 resources::WarningQuestion(resources::FormatString(Str::RemoveSearchAreaQuestion, path)));
+    gallery.Box(
+        QStringLiteral("box-reindex-parselets.png"),
+        resources::ServerInformation(resources::FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable"))));
     return gallery.Written();
 }
 

@@ -33,4 +33,9 @@ Message WarningQuestion(const QString &text)
     return Message{text, LoadString(Str::Warning), MessageIcon::Warning, MessageButtons::OkCancel};
 }
 
+Message ServerInformation(const QString &text)
+{
+    return Message{text, LoadString(Str::ServerInformation), MessageIcon::Information, MessageButtons::Ok};
+}
+
 } // namespace resources

@@ -30,4 +30,8 @@ QString ServerErrorText(std::int32_t code, Str otherwise);
 // the user something.
 sharedsource::Message WarningQuestion(const QString &text);
 
+// "Server Information", information icon, OK: what the server will do
+// once the dialog is confirmed.
+sharedsource::Message ServerInformation(const QString &text);
+
 } // namespace resources

@@ -142,8 +142,27 @@ constexpr Entry kTable[] = {
     // The reset dialog.
 
     // The Parselets page.
+    {Str::ActivateParseletLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Activate Parselet for the Sorvik:")},
+    {Str::ParseletNameColumn, QT_TRANSLATE_NOOP("ServerDialogs", "Parselet Name")},
+    {Str::FileExtensionsColumn, QT_TRANSLATE_NOOP("ServerDialogs", "File Extensions")},
+    {Str::SelectAllParseletsTool, QT_TRANSLATE_NOOP("ServerDialogs", "Select All Parselets")},
+    {Str::DeselectAllTool, QT_TRANSLATE_NOOP("ServerDialogs", "Deselect All")},
+    {Str::ReindexParseletTool, QT_TRANSLATE_NOOP("ServerDialogs", "Reindex Parselet")},
+    {Str::ServerInformation, QT_TRANSLATE_NOOP("ServerDialogs", "Server Information")},
+    {Str::ReindexOneParselet,
+     QT_TRANSLATE_NOOP("ServerDialogs", "The Sorvik starts reindexing the files with the selected Parselet (%1s) "
+                                        "after you close this dialog box with OK.")},
+    {Str::ReindexParselets,
+     QT_TRANSLATE_NOOP("ServerDialogs", "The Sorvik starts reindexing the files with the selected Parselets (%1s) "
+                                        "after you close this dialog box with OK.")},
 
     // The File Extensions page.
+    {Str::IndexableExtensionsLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Inde&xable extensions:")},
+    {Str::NonIndexableExtensionsLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Non-indexable extensions:")},
+    {Str::ParseletPriorityLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Parselets priority list:")},
+    {Str::CannotIndexFileContent, QT_TRANSLATE_NOOP("ServerDialogs", "Cannot index file content")},
+    {Str::RaisePriorityTool, QT_TRANSLATE_NOOP("ServerDialogs", "Raise Parselet Priority")},
+    {Str::LowerPriorityTool, QT_TRANSLATE_NOOP("ServerDialogs", "Lower Parselet Priority")},
 
     // The Optimize Custom Properties dialog and its grid.
 };

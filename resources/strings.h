@@ -104,8 +104,23 @@ enum class Str
     // The reset dialog.
 
     // The Parselets page.
+    ActivateParseletLabel,
+    ParseletNameColumn,
+    FileExtensionsColumn,
+    SelectAllParseletsTool,
+    DeselectAllTool,
+    ReindexParseletTool,
+    ServerInformation,
+    ReindexOneParselet,
+    ReindexParselets,
 
     // The File Extensions page.
+    IndexableExtensionsLabel,
+    NonIndexableExtensionsLabel,
+    ParseletPriorityLabel,
+    CannotIndexFileContent,
+    RaisePriorityTool,
+    LowerPriorityTool,
 
     // The Optimize Custom Properties dialog and its grid.
 

@@ -61,8 +61,11 @@ void CNSFlexConstraintList::Resize(QSize clientSize)
 
     // Qt has no deferred multi-window move: the deferred entries are placed
     // together after the immediate ones, with painting held until all moved.
+    // A page resized while its dialog holds painting is left to the dialog:
+    // disabled explicitly, it would never paint again.
     const bool updates = m_dialog->updatesEnabled();
-    m_dialog->setUpdatesEnabled(false);
+    if (updates)
+        m_dialog->setUpdatesEnabled(false);
     for (const Entry &entry : m_entries) {
         if (entry.immediate)
             Place(entry, dx, dy);
@@ -71,5 +74,6 @@ void CNSFlexConstraintList::Resize(QSize clientSize)
         if (!entry.immediate)
             Place(entry, dx, dy);
     }
-    m_dialog->setUpdatesEnabled(updates);
+    if (updates)
+        m_dialog->setUpdatesEnabled(true);
 }

@@ -111,13 +111,19 @@ bool ToTabCtrl::eventFilter(QObject *watched, QEvent *event)
 void FollowTabStrip(QTabWidget &tabs, QWidget &page)
 {
     // The page's controls in their own order, after the strip and after the
-    // pages added before it.
+    // controls of the pages added before it, which follow the strip (their
+    // pages themselves may stand anywhere in the chain).
+    const auto inEarlierPage = [&tabs, &page](const QWidget *w) {
+        for (int i = 0; i < tabs.count() && tabs.widget(i) != &page; ++i) {
+            if (tabs.widget(i)->isAncestorOf(w))
+                return true;
+        }
+        return false;
+    };
     QWidget *previous = tabs.tabBar();
-    for (int i = 0; i < tabs.count(); ++i) {
-        QWidget *added = tabs.widget(i);
-        if (added == &page)
-            break;
-        for (QWidget *w = added->nextInFocusChain(); w && added->isAncestorOf(w); w = w->nextInFocusChain())
+    for (QWidget *w = previous->nextInFocusChain(); w && w != tabs.tabBar() && inEarlierPage(w);
+         w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus)
             previous = w;
     }
     // Each control that takes the focus moves with what lies inside it.

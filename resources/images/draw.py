@@ -68,3 +68,61 @@ for f in range(n):
     run(*cmd, name)
     frames.append(name)
 run('-dispose', 'previous', '-delay', '8', '-loop', '0', *frames, f'{out}/wait.gif')
+
+# The Parselets and File Extensions pages: the default Parselet icon, the
+# reindex mark, the cannot-index icon, the list's state boxes (states 2 to 5)
+# and both toolbars.
+def page(s, u):
+    fold = f'polygon {3*u:.1f},{u:.1f} {10*u:.1f},{u:.1f} {13*u:.1f},{4*u:.1f} {13*u:.1f},{15*u:.1f} {3*u:.1f},{15*u:.1f}'
+    cmd = ['-fill', '#f4f7fb', '-stroke', '#4a6a94', '-strokewidth', max(1, s // 16), '-draw', fold,
+           '-fill', 'none', '-draw', f'polyline {10*u:.1f},{u:.1f} {10*u:.1f},{4*u:.1f} {13*u:.1f},{4*u:.1f}']
+    for y in (7, 9.5, 12):
+        cmd += ['-stroke', '#7d9bc1', '-draw', f'line {5*u:.1f},{y*u:.1f} {11*u:.1f},{y*u:.1f}']
+    return cmd
+
+def circular_arrow(s, u, colour):
+    # Clockwise from the right round to the top, the head pointing on.
+    w = max(2, 2 * s // 16)
+    return ['-fill', 'none', '-stroke', colour, '-strokewidth', w,
+            '-draw', f'arc {3*u:.1f},{3*u:.1f} {13*u:.1f},{13*u:.1f} 340,610',
+            '-fill', colour, '-stroke', 'none',
+            '-draw', f'polygon {5.2*u:.1f},{0.4*u:.1f} {7.4*u:.1f},{6.2*u:.1f} {10.6*u:.1f},{2.4*u:.1f}']
+
+def box(s, u, fill, border, tick=None):
+    cmd = ['-fill', fill, '-stroke', border, '-strokewidth', max(1, s // 16),
+           '-draw', f'rectangle {2*u:.1f},{2*u:.1f} {13.5*u:.1f},{13.5*u:.1f}']
+    if tick:
+        cmd += ['-fill', 'none', '-stroke', tick, '-strokewidth', max(2, 2 * s // 16),
+                '-draw', f'polyline {4.5*u:.1f},{8*u:.1f} {7*u:.1f},{10.5*u:.1f} {11.5*u:.1f},{4.5*u:.1f}']
+    return cmd
+
+def arrow(s, u, colour, dark):
+    return ['-fill', colour, '-stroke', dark, '-strokewidth', max(1, s // 16), '-draw',
+            f'polygon {8*u:.1f},{2*u:.1f} {14*u:.1f},{8*u:.1f} {10*u:.1f},{8*u:.1f} {10*u:.1f},{14*u:.1f} '
+            f'{6*u:.1f},{14*u:.1f} {6*u:.1f},{8*u:.1f} {2*u:.1f},{8*u:.1f}']
+
+def save(*args):
+    run(*args[:-1], '+repage', '-define', 'png:exclude-chunks=date,time', args[-1])
+
+for dpi, s in ((96, 16), (144, 24), (192, 32)):
+    u = s / 16
+    blank = ['-size', f'{s}x{s}', 'xc:none']
+    save(*blank, *page(s, u), f'{out}/parselet_{dpi}.png')
+    save(*blank, *circular_arrow(s, u, '#2f9e44'), f'{out}/reindexmark_{dpi}.png')
+    save(*blank, *page(s, u), '-fill', 'none', '-stroke', '#d83b2b', '-strokewidth', max(2, 2 * s // 16),
+         '-draw', f'circle {10*u:.1f},{10*u:.1f} {10*u:.1f},{5.5*u:.1f}',
+         '-draw', f'line {6.8*u:.1f},{6.8*u:.1f} {13.2*u:.1f},{13.2*u:.1f}', f'{out}/cannotindex_{dpi}.png')
+    states = [box(s, u, 'white', '#5a5a5a'), box(s, u, 'white', '#5a5a5a', '#1f1f1f'),
+              box(s, u, '#8c8c8c', '#4a4a4a', '#f0f0f0'), box(s, u, '#d6d6d6', '#9a9a9a')]
+    for i, state in enumerate(states):
+        run(*blank, *state, f'{work}/state{i}.png')
+    save(*[f'{work}/state{i}.png' for i in range(4)], '+append', f'{out}/parseletstates_{dpi}.png')
+    run(*blank, *box(s, u, 'white', '#5a5a5a', '#2f9e44'), f'{work}/ptb0.png')
+    run(*blank, *box(s, u, 'white', '#5a5a5a'), '-stroke', '#d83b2b', '-strokewidth', max(2, 2 * s // 16),
+        '-draw', f'line {5*u:.1f},{5*u:.1f} {10.5*u:.1f},{10.5*u:.1f}',
+        '-draw', f'line {10.5*u:.1f},{5*u:.1f} {5*u:.1f},{10.5*u:.1f}', f'{work}/ptb1.png')
+    run(*blank, *circular_arrow(s, u, '#1c64c8'), f'{work}/ptb2.png')
+    save(*[f'{work}/ptb{i}.png' for i in range(3)], '+append', f'{out}/parseletstoolbar_{dpi}.png')
+    run(*blank, *arrow(s, u, '#2f9e44', '#1e6b2d'), f'{work}/ftb0.png')
+    run(f'{work}/ftb0.png', '-flip', f'{work}/ftb1.png')
+    save(f'{work}/ftb0.png', f'{work}/ftb1.png', '+append', f'{out}/fileextensionstoolbar_{dpi}.png')

@@ -38,6 +38,8 @@ protected:
     testsupport::TempDir m_dir;
     testsupport::ScopedEnv m_runtime{"CORVANE_RUNTIME_DIR", (m_dir.path() / "run").string()};
     testsupport::ScopedEnv m_mutexes{"CORVANE_MUTEX_DIR", (m_dir.path() / "mutex").string()};
+    // A loaded machine or a sanitizer build takes its time over a commit.
+    testsupport::ScopedEnv m_updateTimeout{"CORVANE_SORVIK_UPDATE_TIMEOUT_MS", "30000"};
     std::unique_ptr<testsupport::SorvikProcess> m_server;
 };
 
@@ -82,8 +84,7 @@ TEST_F(ServerSpies, TheOptimizationObjectsOfARunningServerAreSpiedOn)
     }
     log->failures.clear();
     cv::vek::CallWithStatus([&](std::int32_t *status) { editor->Commit(status); });
-    // The server takes a commit up on its own time.
-    cv::vek::CallWithStatus([&](std::int32_t *status) { indexManager->WaitForUpdate(status); });
+    serverlibs::WaitForUpdate(*indexManager); // the server takes a commit up in its own time
     cv::vek::CallWithStatus(
         [&](std::int32_t *status) { indexStatus->GetOptimizationState(level, WString(u"unit"), &state, status); });
     EXPECT_EQ(state, cv::rovo::kOptimizedDefault) << "the commit reached the server";

@@ -5,6 +5,7 @@
 #include "indexingfixture.h"
 
 #include "support/directstoreaccessref.h"
+#include "support/indexedfiles.h"
 #include "support/scopedenv.h"
 
 #include "dunemere/directstoreaccess.h"
@@ -134,6 +135,41 @@ TEST_F(IndexingProcessTest, APriorityChangeMakesTxtFilesReadByTheOtherReader)
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 3}));
     EXPECT_EQ(StatusValue("SELECT count(*) FROM level_properties WHERE level = 0"), 2) << "title and operator";
     EXPECT_EQ(StatusValue("SELECT count(*) FROM files WHERE parselet = 'TextTable'"), 1);
+}
+
+TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUnchanged)
+{
+    Write("run.csv", CsvText({"operator = Ada"}, {"time", "speed"}));
+    Write("table.asc", TextTableText({"operator: Ada"}, {"x", "y"}));
+    IndexData();
+    // Passes only when asked for: a watch would see the rewrites below.
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
+    });
+    auto server = StartIndexing();
+    const auto operatorOf = [this](const char *file) {
+        return StatusValue("SELECT count(*) FROM files f, json_each(f.properties) p WHERE f.path LIKE '%" +
+                           std::string(file) +
+                           "' AND json_extract(p.value, '$[2]') = 'operator' AND "
+                           "json_extract(p.value, '$[3]') = 'Bea'");
+    };
+    testsupport::RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));
+    testsupport::RewriteUnnoticed(Data("table.asc"), TextTableText({"operator: Bea"}, {"x", "y"}));
+
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
+    });
+    WaitUntilIndexed();
+    EXPECT_EQ(operatorOf("run.csv"), 0) << "unchanged to a pass";
+
+    Configure([](cv::rovo::IConfigurationEditor *editor) {
+        auto names = Container({u"csv"});
+        OkVoid([&](std::int32_t *status) { editor->ReindexParselets(names.get(), status); });
+    });
+    WaitUntilIndexed();
+    EXPECT_EQ(operatorOf("run.csv"), 1) << "CSV read it again";
+    EXPECT_EQ(operatorOf("table.asc"), 0) << "TextTable did not";
+    EXPECT_EQ(Counts(), (ElementCounts{2, 2, 4}));
 }
 
 TEST_F(IndexingProcessTest, AFileAddedWhileTheChangeTriggerIsOnIsIndexedAfterTheIdleTimeAndNotBefore)

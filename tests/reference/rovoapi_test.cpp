@@ -251,7 +251,7 @@ TEST_F(Store, ParseletsDefaultFromTheCatalogueUntilSet)
     EXPECT_EQ(active(u"CSV"), 1);
     EXPECT_EQ(active(u"MatrixStore"), 0) << "without import support";
     EXPECT_EQ(active(u"IndexJournal"), 0) << "a system store type";
-    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"CSV", "TextTable"}));
+    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"CSV", "TextTable", "Spreadsheet"}));
     EXPECT_TRUE(readers(u"mat").empty());
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { return view->IsParseletActive(WString(u"Nope"), status); }),
               status::NotFound);
@@ -266,13 +266,14 @@ TEST_F(Store, ParseletsDefaultFromTheCatalogueUntilSet)
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->SetExtensionParselets(WString(u"txt"), wrong.get(), status); }),
               status::InvalidArgument);
     Commit(editor.get());
-    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"TextTable", "CSV"}));
+    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"TextTable", "CSV", "Spreadsheet"}))
+        << "the rest follow in catalogue order";
     EXPECT_EQ(readers(u"mat"), (std::vector<std::string>{"MatrixStore"}));
 
     auto off = Editor();
     OkVoid([&](std::int32_t *status) { off->SetParseletActive(WString(u"TextTable"), 0, status); });
     Commit(off.get());
-    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"CSV"}));
+    EXPECT_EQ(readers(u"txt"), (std::vector<std::string>{"CSV", "Spreadsheet"}));
 }
 
 TEST_F(Store, FoldersThatDifferOnlyInCaseAreTwoUnlessTheyAreWindowsPaths)

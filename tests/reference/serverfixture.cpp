@@ -1,5 +1,7 @@
 #include "serverfixture.h"
 
+#include "support/indexedfiles.h"
+
 #include <sqlite3.h>
 
 #include <fstream>
@@ -100,17 +102,7 @@ void ServerTest::Sql(const std::string &statement) const
 
 std::int64_t ServerTest::QueryValue(const std::filesystem::path &file, const std::string &sql)
 {
-    sqlite3 *db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << file;
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *statement = nullptr;
-    std::int64_t value = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return value;
+    return testsupport::QueryValue(file, sql);
 }
 
 } // namespace reftest

@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(Vekex, TheShippedCatalogueDescribesADozenParselets)
+TEST_F(Vekex, TheShippedCatalogueDescribesThirteenParselets)
 {
     auto configuration = Configuration();
     auto manager = RefPtr<cv::vekex::IDataStoreManager>::Adopt(
@@ -67,14 +67,14 @@ TEST_F(Vekex, TheShippedCatalogueDescribesADozenParselets)
         Ok([&](std::int32_t *status) { return manager->GetStoreTypes(status); }));
     auto all = RefPtr<cv::vekex::IStringList>::Adopt(
         Ok([&](std::int32_t *status) { return catalogue->ListStoreTypes(WString(), WString(), status); }));
-    EXPECT_EQ(Names(all.get()),
-              (std::vector<std::string>{"qdm", "qdms", "SQL", "CSV", "TextTable", "WaveAudio", "Spreadsheet", "HDF5",
-                                        "BusLogger", "MatrixStore", "LegacyBinary", "IndexJournal"}));
+    EXPECT_EQ(Names(all.get()), (std::vector<std::string>{"qdm", "qdms", "SQL", "Annotations", "CSV", "TextTable",
+                                                          "WaveAudio", "Spreadsheet", "HDF5", "BusLogger",
+                                                          "MatrixStore", "LegacyBinary", "IndexJournal"}));
 
-    // Two Parselets read text files, one of them declaring the extension in capitals.
+    // Three Parselets read text files, one of them declaring the extension in capitals.
     auto txt = RefPtr<cv::vekex::IStringList>::Adopt(
         Ok([&](std::int32_t *status) { return catalogue->ListStoreTypes(WString(), WString(u"txt"), status); }));
-    EXPECT_EQ(Names(txt.get()), (std::vector<std::string>{"CSV", "TextTable"}));
+    EXPECT_EQ(Names(txt.get()), (std::vector<std::string>{"CSV", "TextTable", "Spreadsheet"}));
 
     auto textTable = RefPtr<cv::vekex::IStoreTypeDescription>::Adopt(
         Ok([&](std::int32_t *status) { return catalogue->GetStoreType(WString(u"texttable"), status); }));
@@ -119,9 +119,9 @@ TEST_F(Vekex, SelectionsAnswerWhatTheParseletPagesAsk)
         }
     }
     // The system journal and the store without import support are left out.
-    EXPECT_EQ(names, (std::vector<std::string>{"qdm", "qdms", "SQL", "CSV", "TextTable", "WaveAudio", "Spreadsheet",
-                                               "HDF5", "BusLogger", "LegacyBinary"}));
-    EXPECT_EQ(StatusOf([&](std::int32_t *status) { return listed->GetAt(10, status); }), cv::vekex::status::OutOfRange);
+    EXPECT_EQ(names, (std::vector<std::string>{"qdm", "qdms", "SQL", "Annotations", "CSV", "TextTable", "WaveAudio",
+                                               "Spreadsheet", "HDF5", "BusLogger", "LegacyBinary"}));
+    EXPECT_EQ(StatusOf([&](std::int32_t *status) { return listed->GetAt(11, status); }), cv::vekex::status::OutOfRange);
 
     // The File Extensions page fetches icons by name.
     auto qdm = RefPtr<IUnknown>::Adopt(Ok([&](std::int32_t *status) {

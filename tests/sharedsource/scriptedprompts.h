@@ -61,8 +61,13 @@ private:
     {
         if (answers.empty())
             return std::nullopt;
-        std::optional<QString> answer = answers.front();
+        // Not a copy of the optional itself: GCC's uninitialized-use
+        // analysis trips over that in some test programs.
+        const bool given = answers.front().has_value();
+        const QString answer = given ? *answers.front() : QString();
         answers.pop_front();
+        if (!given)
+            return std::nullopt;
         return answer;
     }
 };

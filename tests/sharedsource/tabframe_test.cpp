@@ -77,7 +77,11 @@ protected:
 class Page final : public ToBaseDlg<ToTabPageWnd<CNSFlexDialog>>
 {
 public:
-    Page(DialogKeys keys, QWidget *parent) : ToBaseDlg({60021, &PageTemplate}, parent) { SetDialogKeys(keys); }
+    Page(DialogKeys keys, QWidget *parent) : ToBaseDlg({60021, &PageTemplate}, parent)
+    {
+        SetDialogKeys(keys);
+        AddConstraint(kPageTree, NSFlexExpandRight, NSFlexExpandDown);
+    }
     QLineEdit &Edit() { return GetControl<QLineEdit>(this, kPageEdit); }
     QTreeWidget &Tree() { return GetControl<QTreeWidget>(this, kPageTree); }
 };
@@ -85,7 +89,7 @@ public:
 class Frame final : public ToBaseDlg<CNSFlexDialog>
 {
 public:
-    Frame() : ToBaseDlg({60020, &FrameTemplate}, nullptr) {}
+    Frame() : ToBaseDlg({60020, &FrameTemplate}, nullptr) { AddConstraint(kTabs, NSFlexExpandRight, NSFlexExpandDown); }
 
     QWidget *CreateCustomControl(const ControlTemplate &control) override
     {
@@ -157,6 +161,17 @@ TEST_F(TabFrame, PagesAreBuiltFromTheirTemplatesWithTheHostFont)
     EXPECT_FALSE(page.isWindow());
 }
 
+// The pages not shown are resized while the dialog holds its painting.
+TEST_F(TabFrame, PagesNotShownYetPaintOnceTheDialogWasResized)
+{
+    m_frame->resize(m_frame->size() + QSize(80, 40));
+    for (Page *page : {m_frame->keeping.get(), m_frame->passing.get(), m_frame->third.get()}) {
+        EXPECT_TRUE(page->updatesEnabled());
+        EXPECT_TRUE(page->Tree().updatesEnabled());
+    }
+    EXPECT_TRUE(m_frame->updatesEnabled());
+}
+
 TEST_F(TabFrame, TabGoesFromTheStripIntoThePageAndFromItsEndToTheButtons)
 {
     Tabs().tabBar()->setFocus();
@@ -166,6 +181,16 @@ TEST_F(TabFrame, TabGoesFromTheStripIntoThePageAndFromItsEndToTheButtons)
     EXPECT_EQ(QApplication::focusWidget(), &m_frame->keeping->Tree());
     Press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &GetControl<QWidget>(m_frame.get(), IDOK)) << "past the page's end";
+
+    // The same on every page, not only on the first one added.
+    ASSERT_TRUE(Tabs().RequestPage(2));
+    Tabs().tabBar()->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &m_frame->third->Edit()) << "the strip leads into the third page";
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &m_frame->third->Tree());
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &GetControl<QWidget>(m_frame.get(), IDOK));
 }
 
 TEST_F(TabFrame, PagesThatKeepEnterAndEscapeLeaveTheDialogOpen)

@@ -2,6 +2,7 @@
 
 #include "serverlibs/opensorvik.h"
 #include "serverlibs/searchareas.h"
+#include "uitest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -79,6 +80,19 @@ void PageHost::Commit() const
     if (!m_services.editor)
         throw std::logic_error("the page was made without an editor");
     cv::vek::rovo::serverlibs::Commit(*m_services.editor);
+}
+
+void PageTest::SetUp()
+{
+    ReferenceStore::SetUp();
+    uitest::Application();
+}
+
+void PageTest::TearDown()
+{
+    m_host.reset();
+    uitest::ExpectNoWindowsLeft();
+    ReferenceStore::TearDown();
 }
 
 } // namespace testsupport

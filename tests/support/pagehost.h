@@ -10,6 +10,7 @@
 // AfterCommit.
 
 #include "configdialog/rovoconfigdlg.h"
+#include "support/referencestore.h"
 #include "support/spysorvik.h"
 
 #include <QPointer>
@@ -66,6 +67,27 @@ private:
     cv::vek::rovo::serverlibs::SorvikOpener m_open;
     Services m_services;
     std::unique_ptr<Dialog> m_dialog;
+};
+
+// A test of one page in the real properties dialog on the reference store,
+// in the widget application, leaving no window behind.
+class PageTest : public ReferenceStore
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the dialog with the page that make makes; its boxes go to prompts.
+    template <typename Page>
+    Page &OpenPage(PageHost::Slot slot, PageHost::PageMaker make, sharedsource::IPrompts *prompts = nullptr)
+    {
+        m_host = std::make_unique<PageHost>(slot, std::move(make), m_log);
+        m_host->Open(prompts);
+        return m_host->PageAs<Page>();
+    }
+
+    std::shared_ptr<CallLog> m_log = std::make_shared<CallLog>();
+    std::unique_ptr<PageHost> m_host;
 };
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "support/referencestore.h"
 
 #include "entry/errors/statuscall.h"
+#include "serverlibs/objectcall.h"
 #include "serverlibs/opensorvik.h"
 #include "serverlibs/rovoapilibrary.h"
 #include "serverlibs/vekexlibrary.h"
@@ -59,6 +60,22 @@ Lines ReferenceStore::Snapshot()
                             Narrow(serverlibs::GetSearchArea(*config.view, folder).alias));
     }
     return lines;
+}
+
+std::int32_t ParseletActive(cv::rovo::IConfigurationView &view, const char16_t *parselet)
+{
+    return cv::vek::CallWithStatus(
+        [&](std::int32_t *status) { return view.IsParseletActive(WString(parselet), status); });
+}
+
+Lines ExtensionParselets(cv::rovo::IConfigurationView &view, const char16_t *extension)
+{
+    const auto list = serverlibs::AdoptWithStatus(
+        [&](std::int32_t *status) { return view.GetExtensionParselets(WString(extension), status); });
+    Lines names;
+    for (const WString &name : serverlibs::Texts(list.get()))
+        names.push_back(Narrow(name.view()));
+    return names;
 }
 
 } // namespace testsupport

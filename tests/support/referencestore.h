@@ -44,4 +44,9 @@ protected:
 // ASCII text of a UTF-16 string, for assertions.
 std::string Narrow(std::u16string_view text);
 
+// What the view says of the Parselets: whether one is on, and which read
+// an extension, highest priority first.
+std::int32_t ParseletActive(cv::rovo::IConfigurationView &view, const char16_t *parselet);
+Lines ExtensionParselets(cv::rovo::IConfigurationView &view, const char16_t *extension);
+
 } // namespace testsupport
