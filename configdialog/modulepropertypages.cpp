@@ -1,6 +1,8 @@
 #include "configdialog/propertypagefactory.h"
 
 #include "pages/configuredlg.h"
+#include "pages/crawlerdlg.h"
+#include "pages/myskadvanceddlg.h"
 
 namespace cv::vek::rovo::configdialog {
 
@@ -16,10 +18,12 @@ public:
         switch (slot) {
         case PageSlot::SearchAreas:
             return std::make_unique<pages::CConfigureDlg>(services.view, services.editor, parent);
+        case PageSlot::Indexer:
+            return std::make_unique<pages::CCrawlerDlg>(services.view, services.editor, parent);
+        case PageSlot::Advanced:
+            return std::make_unique<pages::CMySKAdvancedDlg>(services.view, services.editor, parent);
         case PageSlot::Parselets:
         case PageSlot::FileExtensions:
-        case PageSlot::Indexer:
-        case PageSlot::Advanced:
             break;
         }
         return nullptr;

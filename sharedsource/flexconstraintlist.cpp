@@ -61,8 +61,11 @@ void CNSFlexConstraintList::Resize(QSize clientSize)
 
     // Qt has no deferred multi-window move: the deferred entries are placed
     // together after the immediate ones, with painting held until all moved.
-    const bool updates = m_dialog->updatesEnabled();
-    m_dialog->setUpdatesEnabled(false);
+    // A page laid out while its dialog holds painting is left to the dialog:
+    // held explicitly here, it would never paint again.
+    const bool holdPainting = m_dialog->updatesEnabled();
+    if (holdPainting)
+        m_dialog->setUpdatesEnabled(false);
     for (const Entry &entry : m_entries) {
         if (entry.immediate)
             Place(entry, dx, dy);
@@ -71,5 +74,6 @@ void CNSFlexConstraintList::Resize(QSize clientSize)
         if (!entry.immediate)
             Place(entry, dx, dy);
     }
-    m_dialog->setUpdatesEnabled(updates);
+    if (holdPainting)
+        m_dialog->setUpdatesEnabled(true);
 }

@@ -8,6 +8,7 @@
 #include "sharedsource/tabpagewnd.h"
 #include "uitest.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -77,7 +78,11 @@ protected:
 class Page final : public ToBaseDlg<ToTabPageWnd<CNSFlexDialog>>
 {
 public:
-    Page(DialogKeys keys, QWidget *parent) : ToBaseDlg({60021, &PageTemplate}, parent) { SetDialogKeys(keys); }
+    Page(DialogKeys keys, QWidget *parent) : ToBaseDlg({60021, &PageTemplate}, parent)
+    {
+        SetDialogKeys(keys);
+        AddConstraint(kPageTree, NSFlexExpandRight, NSFlexVerticallyFixed);
+    }
     QLineEdit &Edit() { return GetControl<QLineEdit>(this, kPageEdit); }
     QTreeWidget &Tree() { return GetControl<QTreeWidget>(this, kPageTree); }
 };
@@ -85,7 +90,10 @@ public:
 class Frame final : public ToBaseDlg<CNSFlexDialog>
 {
 public:
-    Frame() : ToBaseDlg({60020, &FrameTemplate}, nullptr) {}
+    Frame() : ToBaseDlg({60020, &FrameTemplate}, nullptr)
+    {
+        AddConstraint(kTabs, NSFlexExpandRight, NSFlexExpandDown);
+    }
 
     QWidget *CreateCustomControl(const ControlTemplate &control) override
     {
@@ -155,6 +163,20 @@ TEST_F(TabFrame, PagesAreBuiltFromTheirTemplatesWithTheHostFont)
     EXPECT_EQ(page.font().pointSize(), 9);
     EXPECT_EQ(page.Edit().geometry(), DialogUnitsOf(page.font()).ToPixels(QRect(10, 10, 100, 12)));
     EXPECT_FALSE(page.isWindow());
+}
+
+// A page laid out while the frame holds its painting paints again with the frame.
+TEST_F(TabFrame, PagesResizedWithTheFrameFollowItAndStillPaint)
+{
+    const int treeWidth = m_frame->keeping->Tree().width();
+    m_frame->resize(m_frame->size() + QSize(80, 40));
+    for (Page *page : {m_frame->keeping.get(), m_frame->passing.get(), m_frame->third.get()}) {
+        ASSERT_TRUE(Tabs().RequestPage(Tabs().indexOf(page)) || Tabs().currentWidget() == page);
+        EXPECT_TRUE(page->updatesEnabled());
+        EXPECT_GT(page->Tree().width(), treeWidth);
+        const QImage image = page->grab().toImage();
+        EXPECT_NE(image.pixel(page->Tree().geometry().center()), image.pixel(QPoint(1, 1))) << "the tree is drawn";
+    }
 }
 
 TEST_F(TabFrame, TabGoesFromTheStripIntoThePageAndFromItsEndToTheButtons)
