@@ -9,12 +9,8 @@
 #include "resources/templates/indexer.h"
 #include "resources/templates/indexmonitoring.h"
 #include "resources/templates/sorvikproperties.h"
-#include "scriptedprompts.h"
-#include "sharedsource/spinedit.h"
-#include "support/pagehost.h"
-#include "support/referencestore.h"
+#include "pageonthestore.h"
 #include "support/scopedenv.h"
-#include "uitest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -41,61 +37,18 @@ namespace rovo = cv::rovo;
 
 std::string RangeBox(const char *minimum, const char *maximum)
 {
-    return BoxLine(LoadString(Str::IncorrectParameter),
-                   FormatString(Str::EnterIntegerBetween, {QString::fromLatin1(minimum), QString::fromLatin1(maximum)}),
-                   "error", "ok");
+    return pagestest::RangeBox(Str::EnterIntegerBetween, minimum, maximum);
 }
 
-class IndexerPage : public testsupport::ReferenceStore
+class IndexerPage : public pagestest::PageOnTheStore<pages::CCrawlerDlg, testsupport::PageHost::Slot::Indexer>
 {
 protected:
-    void SetUp() override
-    {
-        ReferenceStore::SetUp();
-        uitest::Application();
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        uitest::ExpectNoWindowsLeft();
-        ReferenceStore::TearDown();
-    }
-
-    // Commits a configuration for the page to load.
-    static void Store(const std::function<void(rovo::IConfigurationEditor &, std::int32_t *)> &edit)
-    {
-        const auto config = Open();
-        std::int32_t status = 0;
-        edit(*config.editor, &status);
-        ASSERT_EQ(status, 0);
-        cv::vek::rovo::serverlibs::Commit(*config.editor);
-    }
     static void StoreSchedule(std::int32_t kind, rovo::CalendarTime when)
     {
         Store([&](rovo::IConfigurationEditor &editor, std::int32_t *status) { editor.SetSchedule(kind, when, status); });
     }
+    pages::CCrawlerDlg &Page() const { return ThePage(); }
 
-    pages::CCrawlerDlg &OpenPage()
-    {
-        m_host = std::make_unique<testsupport::PageHost>(
-            testsupport::PageHost::Slot::Indexer,
-            [](const testsupport::PageHost::Services &services, QWidget *parent) {
-                return std::make_unique<pages::CCrawlerDlg>(services.view, services.editor, parent);
-            },
-            m_log);
-        m_host->Open(&m_prompts);
-        auto &page = m_host->PageAs<pages::CCrawlerDlg>();
-        m_host->Frame().Tabs().setCurrentWidget(&page);
-        return page;
-    }
-    pages::CCrawlerDlg &Page() const { return m_host->PageAs<pages::CCrawlerDlg>(); }
-
-    template <typename Widget>
-    Widget &Control(int id) const
-    {
-        return GetControl<Widget>(&Page(), id);
-    }
-    sharedsource::ToSpinEdit &Spin(int id) const { return Control<sharedsource::ToSpinEdit>(id); }
     QComboBox &Recurrence() const { return Control<QComboBox>(resources::IDC_RECURRENCE); }
     QComboBox &Weekday() const { return Control<QComboBox>(resources::IDC_WEEKDAY); }
     QTimeEdit &StartTime() const { return Control<QTimeEdit>(resources::IDC_START_TIME); }
@@ -110,11 +63,6 @@ protected:
             QTest::keyClick(&list, Qt::Key_Down);
         ASSERT_EQ(list.currentIndex(), index);
     }
-    static void Type(sharedsource::ToSpinEdit &spin, const QString &text)
-    {
-        spin.Edit().selectAll();
-        QTest::keyClicks(&spin.Edit(), text);
-    }
 
     // What reached the editor, the indexer's operations only.
     Lines EditorCalls() const
@@ -122,10 +70,6 @@ protected:
         return m_log->Only({"SetFileTimeout", "SetIdleTime", "PrepareTriggerChange", "SetTriggerOptions",
                             "SetChangeTrigger", "SetSchedule", "StartIndexingNow"});
     }
-
-    std::shared_ptr<testsupport::CallLog> m_log = std::make_shared<testsupport::CallLog>();
-    uitest::ScriptedPrompts m_prompts;
-    std::unique_ptr<testsupport::PageHost> m_host;
 };
 
 // The schedule's tests also run in time zones far from UTC (as POSIX rules,
@@ -335,7 +279,7 @@ TEST_F(IndexerPage, OutOfRangeValuesKeepTheTabAndRefuseTheSaveEachWithItsRange)
 
     // OK: the page says why, the dialog stays open and nothing is committed.
     m_prompts.shown.clear();
-    GetControl<QPushButton>(&m_host->Frame(), resources::IDOK).click();
+    Press(resources::IDOK);
     EXPECT_TRUE(m_host->Frame().isVisible());
     EXPECT_EQ(m_prompts.Lines(), (std::vector<std::string>{RangeBox("5", "9999")}));
     EXPECT_EQ(m_log->Count("CommitConfiguration"), 0);
@@ -351,7 +295,7 @@ TEST_F(IndexerPage, AnEditorFailureReachesTheDialogWhichSaysSo)
     OpenPage();
     Type(Spin(resources::IDC_IDLE_TIME), QStringLiteral("30"));
     m_log->failures["SetSchedule"] = rovo::status::StoreUnavailable;
-    GetControl<QPushButton>(&m_host->Frame(), resources::IDOK).click();
+    Press(resources::IDOK);
     EXPECT_EQ(m_prompts.Lines(), (std::vector<std::string>{BoxLine(
                                      LoadString(Str::ServerError), LoadString(Str::ConfigurationWriteError), "error", "ok")}))
         << "not a change lost without a word";
