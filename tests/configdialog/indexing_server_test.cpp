@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <csignal>
 
 namespace {
 
@@ -232,6 +232,25 @@ protected:
         return StatusValue("SELECT coalesce((SELECT value FROM counters WHERE name = 'failures'), 0)");
     }
 };
+
+TEST_F(ResetOnTheServer, AServerOfVersion2Point0ResetsNoFilesAndOneOf2Point01Does)
+{
+    const auto supported = [] {
+        const auto sorvik = serverlibs::OpenConfiguration(serverlibs::ModuleSorvikOpener(), cv::krn::WString()).sorvik;
+        CResetSorvikDlg dialog(sorvik.get());
+        EXPECT_EQ(dialog.CreateModeless(nullptr), 1);
+        const bool files = dialog.FilesResetSupported();
+        dialog.close();
+        return files;
+    };
+    EXPECT_FALSE(supported()) << "no server runs";
+    for (auto [version, files] : {std::pair{"2.0.0", false}, std::pair{"2.1.0", true}}) {
+        m_server = Start({"--version", version}, "");
+        EXPECT_EQ(supported(), files) << version;
+        EXPECT_EQ(m_server->Stop(SIGTERM), 0);
+        m_server.reset();
+    }
+}
 
 TEST_F(ResetOnTheServer, EachResetChosenChangesWhatTheServerReports)
 {
