@@ -2,6 +2,8 @@
 
 #include "optimize/filefiltersdlg.h"
 #include "pages/configuredlg.h"
+#include "pages/crawlerdlg.h"
+#include "pages/myskadvanceddlg.h"
 #include "pages/pluginoverviewdlg.h"
 
 namespace cv::vek::rovo::configdialog {
@@ -18,13 +20,14 @@ public:
         switch (slot) {
         case PageSlot::SearchAreas:
             return std::make_unique<pages::CConfigureDlg>(services.view, services.editor, parent);
+        case PageSlot::Indexer:
+            return std::make_unique<pages::CCrawlerDlg>(services.view, services.editor, parent);
+        case PageSlot::Advanced:
+            return std::make_unique<pages::CMySKAdvancedDlg>(services.view, services.editor, parent);
         case PageSlot::Parselets:
             return std::make_unique<pages::CPluginOverviewDlg>(services.view, services.editor, parent);
         case PageSlot::FileExtensions:
             return std::make_unique<optimize::CFileFiltersDlg>(services.view, services.editor, parent);
-        case PageSlot::Indexer:
-        case PageSlot::Advanced:
-            break;
         }
         return nullptr;
     }

@@ -1,11 +1,14 @@
 #include "entry/dialoggallery.h"
 
+#include "configdialog/resetsorvikdlg.h"
 #include "configdialog/rovoconfigdlg.h"
 #include "optimize/filefiltersdlg.h"
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "pages/indexmonitoringdlg.h"
 #include "pages/pluginoverviewdlg.h"
+#include "pages/indexschedule.h"
+#include "resources/templates/indexer.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
 #include "resources/templates/pluginoverview.h"
@@ -13,6 +16,7 @@
 #include "sharedsource/reportlist.h"
 #include "sorvik/vekexception.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
@@ -68,6 +72,85 @@ void MarkForReindex(pages::CPluginOverviewDlg &page)
     }
 }
 
+// A Sorvik for the reset dialog's pictures: its server runs, as one of
+// version 18.0, or none does. Nothing else is asked of it.
+template <typename Interface>
+class SampleObject : public Interface
+{
+public:
+    std::uint32_t AddRef() override { return ++m_references; }
+    std::uint32_t Release() override
+    {
+        const std::uint32_t left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~SampleObject() = default;
+    template <typename Result = void *>
+    static Result Unsupported(std::int32_t *status)
+    {
+        *status = cv::rovo::status::Unsupported;
+        return Result{};
+    }
+
+private:
+    std::uint32_t m_references = 1;
+};
+
+class SampleServer final : public SampleObject<cv::rovo::IIndexManager>
+{
+public:
+    double GetVersion(std::int32_t *) override { return 18.0; }
+    void ResetTimeoutFiles(std::int32_t *status) override { Unsupported(status); }
+    void ResetFailedFiles(std::int32_t *status) override { Unsupported(status); }
+    void SetServiceTimeout(std::int32_t, std::uint32_t, std::int32_t *status) override { Unsupported(status); }
+    void WaitForUpdate(std::int32_t *status) override { Unsupported(status); }
+    cv::rovo::ILevelPropertyList *GetLevelProperties(const krn::WString &, std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::ILevelPropertyList *>(status);
+    }
+    cv::rovo::IServerContext *GetServerContext(std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::IServerContext *>(status);
+    }
+    bool GetServerFlag(std::int32_t *) override { return false; }
+    cv::rovo::IOptimizationEditor *GetOptimizationEditor(std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::IOptimizationEditor *>(status);
+    }
+    cv::rovo::IIndexStatus *GetIndexStatus(std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::IIndexStatus *>(status);
+    }
+};
+
+class SampleSorvik final : public SampleObject<cv::rovo::ISorvik>
+{
+public:
+    explicit SampleSorvik(bool serverRuns) : m_serverRuns(serverRuns) {}
+
+    krn::WString GetSorvikName(std::int32_t *) override { return {}; }
+    cv::rovo::IConfigurationView *GetConfigurationView(std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::IConfigurationView *>(status);
+    }
+    cv::rovo::IConfigurationEditor *GetConfigurationEditor(std::int32_t *status) override
+    {
+        return Unsupported<cv::rovo::IConfigurationEditor *>(status);
+    }
+    cv::rovo::IIndexManager *GetIndexManager(std::int32_t *) override
+    {
+        return m_serverRuns ? new SampleServer : nullptr;
+    }
+    void ResetSorvik(std::int32_t, std::int32_t, std::int32_t *status) override { Unsupported(status); }
+
+private:
+    const bool m_serverRuns;
+};
+
 class Gallery
 {
 public:
@@ -93,6 +176,15 @@ public:
     void Triggers(const QString &file, std::int32_t trigger)
     {
         pages::CIndexMonitoringDlg dialog(trigger);
+        dialog.SetHostSettings(m_host);
+        if (dialog.CreateModeless(nullptr) == 1)
+            Save(dialog, file);
+    }
+
+    void Reset(const QString &file, bool serverRuns)
+    {
+        const auto sorvik = krn::RefPtr<cv::rovo::ISorvik>::Adopt(new SampleSorvik(serverRuns));
+        configdialog::CResetSorvikDlg dialog(sorvik.get());
         dialog.SetHostSettings(m_host);
         if (dialog.CreateModeless(nullptr) == 1)
             Save(dialog, file);
@@ -174,7 +266,25 @@ private:
             extensions->NonIndexableList().SelectRow(0);
             Save(dialog, QStringLiteral("properties-file-extensions-non-indexable.png"), false);
         }
+        if (QWidget *indexer = dialog.Page(configdialog::PageSlot::Indexer))
+            Recurrences(dialog, *indexer);
         dialog.close();
+    }
+
+    // The Indexer tab as each recurrence shows it, chosen as a user chooses.
+    void Recurrences(configdialog::CROVOConfigDlg &dialog, QWidget &indexer)
+    {
+        dialog.Tabs().setCurrentWidget(&indexer);
+        auto &list = sharedsource::GetControl<QComboBox>(&indexer, resources::IDC_RECURRENCE);
+        const int shown = list.currentIndex();
+        static const char *const kRecurrences[] = {"hourly", "daily", "weekly", "never"};
+        for (int entry = 0; entry < pages::kRecurrenceEntries; ++entry) {
+            list.setCurrentIndex(entry);
+            emit list.activated(entry);
+            Save(dialog, QStringLiteral("properties-indexer-%1.png").arg(QLatin1String(kRecurrences[entry])), false);
+        }
+        list.setCurrentIndex(shown);
+        emit list.activated(shown);
     }
 
     // The window's client area under a plain title bar, so the caption shows too.
@@ -218,6 +328,8 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
     gallery.Triggers(QStringLiteral("triggers-data-file-changes.png"), 1);
     gallery.Properties();
     gallery.PropertiesError();
+    gallery.Reset(QStringLiteral("reset.png"), true);
+    gallery.Reset(QStringLiteral("reset-without-file-resets.png"), false);
     gallery.WaitWindow();
 
     const QString path = QStringLiteral("/srv/data/Projects");

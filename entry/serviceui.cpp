@@ -1,5 +1,6 @@
 #include "entry/serviceui.h"
 
+#include "configdialog/resetsorvikdlg.h"
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/serverdialogsapp.h"
 #include "pages/addsearchareadlg.h"
@@ -29,9 +30,17 @@ public:
         return dialog.DoModal();
     }
 
-    // The optimize and reset dialogs do not exist yet.
+    // The optimize dialog does not exist yet.
     std::int32_t RunOptimizeDialog(const krn::WString &, const HostSettings &) override { return kDialogNotCreated; }
-    std::int32_t RunResetDialog(cv::rovo::ISorvik &, const HostSettings &) override { return kDialogNotCreated; }
+
+    std::int32_t RunResetDialog(cv::rovo::ISorvik &sorvik, const HostSettings &host) override
+    {
+        if (!TheApp().EnsureApplication())
+            return kDialogNotCreated;
+        configdialog::CResetSorvikDlg dialog(&sorvik);
+        dialog.SetHostSettings(host.window);
+        return dialog.DoModal();
+    }
 
     std::int32_t RunSearchAreaDialog(SearchAreaDialogData &data, IInputTester &tester,
                                      const HostSettings &host) override

@@ -136,10 +136,79 @@ constexpr Entry kTable[] = {
      QT_TRANSLATE_NOOP("ServerDialogs", "The folder %1s does not lie in the search area %2s.")},
 
     // The Indexer page.
+    {Str::AutomaticIndexingLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Automatic indexing triggered by:")},
+    {Str::TriggersButton, QT_TRANSLATE_NOOP("ServerDialogs", "...")},
+    {Str::IdleTimeLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Idle time &before indexing [s]:")},
+    {Str::FileTimeoutLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Timeout per file [s]:")},
+    {Str::IndexingScheduleGroup, QT_TRANSLATE_NOOP("ServerDialogs", " Indexing Schedule ")},
+    {Str::RecurrenceLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Recurrence:")},
+    {Str::StartTimeLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Start time:")},
+    {Str::WeekdayLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Weekday:")},
+    {Str::Hourly, QT_TRANSLATE_NOOP("ServerDialogs", "Hourly")},
+    {Str::Daily, QT_TRANSLATE_NOOP("ServerDialogs", "Daily")},
+    {Str::Weekly, QT_TRANSLATE_NOOP("ServerDialogs", "Weekly")},
+    {Str::Never, QT_TRANSLATE_NOOP("ServerDialogs", "Never")},
+    {Str::Monday, QT_TRANSLATE_NOOP("ServerDialogs", "Monday")},
+    {Str::Tuesday, QT_TRANSLATE_NOOP("ServerDialogs", "Tuesday")},
+    {Str::Wednesday, QT_TRANSLATE_NOOP("ServerDialogs", "Wednesday")},
+    {Str::Thursday, QT_TRANSLATE_NOOP("ServerDialogs", "Thursday")},
+    {Str::Friday, QT_TRANSLATE_NOOP("ServerDialogs", "Friday")},
+    {Str::Saturday, QT_TRANSLATE_NOOP("ServerDialogs", "Saturday")},
+    {Str::Sunday, QT_TRANSLATE_NOOP("ServerDialogs", "Sunday")},
+    {Str::NeverHint,
+     QT_TRANSLATE_NOOP("ServerDialogs", "A search can only return data that has been indexed.\nSetting the scheduler "
+                                        "to \"Never\" could lead to search results which are not up-to-date.")},
+    {Str::StartNowHint, QT_TRANSLATE_NOOP("ServerDialogs", "The index is updated as soon as you exit the dialog box with OK.")},
+    {Str::StartNowButton, QT_TRANSLATE_NOOP("ServerDialogs", "Start &Now")},
+    {Str::TriggerTextNone, QT_TRANSLATE_NOOP("ServerDialogs", "None")},
+    {Str::TriggerTextDataFileChanges, QT_TRANSLATE_NOOP("ServerDialogs", "Data file changes")},
 
     // The Advanced page.
+    {Str::IndexLocationLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Index &location:")},
+    {Str::TimeoutsGroup, QT_TRANSLATE_NOOP("ServerDialogs", " Timeouts ")},
+    {Str::BrowseTimeoutLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Browse and &connection timeout [s]:")},
+    {Str::QueryTimeoutLabel, QT_TRANSLATE_NOOP("ServerDialogs", "&Query timeout [s]:")},
+    {Str::TimeoutsBetween, QT_TRANSLATE_NOOP("ServerDialogs", "Timeouts must be between %1d and %2d.")},
+    {Str::MoveIndexQuestion,
+     QT_TRANSLATE_NOOP("ServerDialogs", "Changing the index location may take some time and you will not be able to "
+                                        "use the Sorvik during the optimization process.")},
+    {Str::IndexPathTooLong,
+     QT_TRANSLATE_NOOP("ServerDialogs",
+                       "The specified index path is too long. The index path is limited to %1d characters.")},
+    {Str::NotEnoughDiskSpace,
+     QT_TRANSLATE_NOOP("ServerDialogs", "There is not enough disk space to change the index path. The index requires "
+                                        "at least %1s of free disc space in %2s.")},
+    {Str::SizeInKB, QT_TRANSLATE_NOOP("ServerDialogs", "%1s KB")},
+    {Str::SizeInMB, QT_TRANSLATE_NOOP("ServerDialogs", "%1s MB")},
+    {Str::SizeInGB, QT_TRANSLATE_NOOP("ServerDialogs", "%1s GB")},
+    {Str::DecimalSeparator, QT_TRANSLATE_NOOP("ServerDialogs", ".")},
+    {Str::ThousandsSeparator, QT_TRANSLATE_NOOP("ServerDialogs", ",")},
 
     // The reset dialog.
+    {Str::ResetSorvikTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Reset My Sorvik")},
+    {Str::ResetIndexAndConfigurationBox, QT_TRANSLATE_NOOP("ServerDialogs", "Entire index and &configuration")},
+    {Str::ResetIndexBox, QT_TRANSLATE_NOOP("ServerDialogs", "Entire &index")},
+    {Str::ResetTimeoutFilesBox, QT_TRANSLATE_NOOP("ServerDialogs", "Files with indexing &timeout")},
+    {Str::ResetFailedFilesBox, QT_TRANSLATE_NOOP("ServerDialogs", "Files with indexing &failure")},
+    {Str::ResetConfigurationQuestion,
+     QT_TRANSLATE_NOOP("ServerDialogs",
+                       "The Sorvik configuration will be reset to default values. The files must be re-indexed before "
+                       "they can be returned in a search. Re-indexing may take some time. Do you want to reset the "
+                       "Sorvik configuration?")},
+    {Str::ResetIndexQuestion,
+     QT_TRANSLATE_NOOP("ServerDialogs", "The files must be re-indexed before they can be returned in a search. "
+                                        "Re-indexing may take some time. Do you want to reset the Sorvik index?")},
+    {Str::FilesResetNeedsRunningSorvik,
+     QT_TRANSLATE_NOOP("ServerDialogs",
+                       "Resetting files with index timeout or index failure is possible for a running Sorvik only.")},
+    {Str::FilesResetNeedsNewerSorvik,
+     QT_TRANSLATE_NOOP("ServerDialogs", "Resetting files with index timeout or index failure is not possible for "
+                                        "Sorvik version 2.0 and earlier.")},
+    {Str::ResetFilesQuestion,
+     QT_TRANSLATE_NOOP("ServerDialogs", "The specified files must be re-indexed before they can be returned in a "
+                                        "search. Re-indexing can be time-consuming. Do you want to reset the specified "
+                                        "files?")},
+    {Str::ResetError, QT_TRANSLATE_NOOP("ServerDialogs", "An error has occurred while resetting the Sorvik.")},
 
     // The Parselets page.
     {Str::ActivateParseletLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Activate Parselet for the Sorvik:")},

@@ -104,7 +104,7 @@ void Indexer::RequestLocked(Clock::time_point now)
     m_requestedAt = now;
 }
 
-void Indexer::TakeUp(IndexPlan plan, const IndexerSettings &settings, bool indexAgain)
+void Indexer::TakeUp(IndexPlan plan, const IndexerSettings &settings, Request request)
 {
     const auto now = Clock::now();
     bool first;
@@ -116,7 +116,7 @@ void Indexer::TakeUp(IndexPlan plan, const IndexerSettings &settings, bool index
     const auto last = first ? m_records.Last() : std::nullopt;
     {
         std::lock_guard guard(m_lock);
-        bool due = indexAgain;
+        bool due = request != Request::None;
         if (!m_configured) {
             // A missing or outdated index, or a schedule missed while the
             // server did not run; with the change trigger on, a walk sets
@@ -143,6 +143,9 @@ void Indexer::TakeUp(IndexPlan plan, const IndexerSettings &settings, bool index
         m_configured = true;
         if (due)
             RequestLocked(now);
+        // Whoever asked to index now was promised the index once the commit is through.
+        if (request == Request::IndexNow)
+            m_now = true;
     }
     Wake();
 }
@@ -178,6 +181,8 @@ std::optional<Indexer::Clock::time_point> Indexer::DueLocked(Clock::time_point n
     }
     if (!m_pending)
         return std::nullopt;
+    if (m_now)
+        return now;
     Clock::time_point quietSince = m_requestedAt;
     if (m_lastChange && *m_lastChange > quietSince)
         quietSince = *m_lastChange;
@@ -279,6 +284,7 @@ void Indexer::RunPass(std::unique_lock<std::mutex> &guard)
     const IndexPlan plan = m_plan;
     const IndexerSettings settings = m_settings;
     m_pending = false;
+    m_now = false;
     m_abort = false;
     m_running = true;
     m_lastChange.reset();

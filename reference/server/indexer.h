@@ -29,7 +29,7 @@ struct IndexerSettings
 
 // The server's indexer: one worker thread that runs a pass (indexpass.h)
 // whenever indexing is due, and only once the idle time has passed without
-// further changes. Indexing is due when the server starts with a missing or
+// further changes, unless it was asked to index now. Indexing is due when the server starts with a missing or
 // outdated index (or watches for changes, which needs a walk), when a
 // commit changes what is to be indexed or asks for indexing, on the
 // schedule, and, with the change trigger on, when files in the search areas
@@ -47,10 +47,16 @@ public:
     Indexer(const Indexer &) = delete;
     Indexer &operator=(const Indexer &) = delete;
 
+    // What a commit asks of the indexer beyond its configuration.
+    enum class Request
+    {
+        None,
+        IndexAgain, // a reindex request, a reset: once the idle time has passed
+        IndexNow,   // a start-indexing request: at once, without the idle time
+    };
+
     // Every configuration the server takes up, the first before Start.
-    // indexAgain: the commit asked for indexing (a start-indexing or reindex
-    // request, a reset).
-    void TakeUp(IndexPlan plan, const IndexerSettings &settings, bool indexAgain);
+    void TakeUp(IndexPlan plan, const IndexerSettings &settings, Request request);
     // A pass in progress ends at once (after a reset of the index).
     void AbortPass();
 
@@ -64,7 +70,7 @@ public:
         std::int64_t lastMs = -1;  // ms since 1970 of the last progress; -1: none yet
         std::uint64_t passes = 0;  // completed since the server started
         bool running = false;
-        bool pending = false;      // due once the idle time has passed
+        bool pending = false;      // due once the idle time has passed (or at once, when asked to index now)
     };
     State GetState() const;
 
@@ -98,6 +104,7 @@ private:
     bool m_abort = false;
     bool m_running = false;
     bool m_pending = false;
+    bool m_now = false; // the pending pass starts without the idle time
     Clock::time_point m_requestedAt;
     std::optional<Clock::time_point> m_lastChange;
     std::optional<QDateTime> m_nextScheduled;

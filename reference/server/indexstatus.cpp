@@ -286,4 +286,10 @@ void IndexStatus::RecordApplied(std::int64_t generation, std::int64_t request)
     transaction.Commit();
 }
 
+void IndexStatus::RecordServiceTimeout(std::int32_t kind, std::uint32_t milliseconds)
+{
+    std::lock_guard lock(m_lock);
+    SetCounter(kind == 1 ? "browse_timeout_ms" : "query_timeout_ms", milliseconds);
+}
+
 } // namespace sorvik::server

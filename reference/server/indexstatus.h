@@ -67,6 +67,11 @@ public:
     std::int64_t AppliedRequest();
     void RecordApplied(std::int64_t generation, std::int64_t request);
 
+    // The service time-out in force (kind 1 browse and connection, 2 query),
+    // for whoever looks at the status file: counters.browse_timeout_ms and
+    // counters.query_timeout_ms.
+    void RecordServiceTimeout(std::int32_t kind, std::uint32_t milliseconds);
+
     // Runs body(db) with the index locked, for the parts of the server that
     // keep their tables in the same file.
     template <typename Body>

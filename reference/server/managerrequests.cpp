@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include <cstdio>
 
 namespace sorvik::server {
 
@@ -144,8 +143,6 @@ QJsonObject ManagerRequests::SetServiceTimeout(const QJsonObject &request)
                       QStringLiteral("set-service-timeout needs a kind of 1 or 2 and 1 to %1 milliseconds")
                           .arg(kMaxServiceTimeoutMs));
     m_timeouts.Set(std::int32_t(*kind), std::uint32_t(*milliseconds));
-    std::printf("service timeout %s: %u ms\n", *kind == 1 ? "browse" : "query", unsigned(*milliseconds));
-    std::fflush(stdout);
     return Answer(0);
 }
 

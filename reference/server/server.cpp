@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -207,11 +208,14 @@ struct Server::State
     }
 
     void TakeUp(const CommittedConfiguration &committed);
+    // Says and notes in the status file which service time-outs are in force.
+    void FollowServiceTimeouts();
 
 private:
-    bool DoRequest(const rovo::StoreRequest &request);
+    Indexer::Request DoRequest(const rovo::StoreRequest &request);
     void ChangeOptimization(const rovo::StoreRequest &request);
     void FollowIndexLocation(const QString &folder);
+    void RecordServiceTimeouts();
     const rovo::CatalogueInfo *Catalogue();
 };
 
@@ -220,9 +224,9 @@ void Server::State::TakeUp(const CommittedConfiguration &committed)
 {
     const rovo::Settings &settings = committed.configuration.settings;
     timeouts.TakeUp(settings.browseTimeout, settings.queryTimeout);
-    bool indexAgain = false;
+    Indexer::Request asked = Indexer::Request::None;
     for (const rovo::StoreRequest &request : committed.requests)
-        indexAgain = DoRequest(request) || indexAgain;
+        asked = std::max(asked, DoRequest(request));
     // An index that cannot move stays where it is and goes on indexing what
     // this configuration says; the waiting clients learn why.
     std::optional<ref::Failure> notMoved;
@@ -234,7 +238,7 @@ void Server::State::TakeUp(const CommittedConfiguration &committed)
     // Without a catalogue the server cannot tell what reads a file, and
     // leaves the index as it is rather than empty it.
     if (const rovo::CatalogueInfo *parselets = Catalogue())
-        indexer->TakeUp(MakePlan(committed.configuration, *parselets), IndexerSettingsOf(settings), indexAgain);
+        indexer->TakeUp(MakePlan(committed.configuration, *parselets), IndexerSettingsOf(settings), asked);
     const std::int64_t lastRequest =
         committed.requests.empty() ? status->AppliedRequest() : committed.requests.back().id;
     status->RecordApplied(committed.generation, lastRequest);
@@ -243,24 +247,24 @@ void Server::State::TakeUp(const CommittedConfiguration &committed)
         throw *notMoved;
 }
 
-// True when the request asks for indexing.
-bool Server::State::DoRequest(const rovo::StoreRequest &request)
+// What the request asks of the indexer.
+Indexer::Request Server::State::DoRequest(const rovo::StoreRequest &request)
 {
     if (request.kind == u"reset-index") {
         status->ResetIndex(request.argument == QString::number(cv::rovo::kResetIndexAndConfiguration));
         indexer->AbortPass();
-        return true;
+        return Indexer::Request::IndexAgain;
     }
     if (request.kind == u"start-indexing")
-        return true;
+        return Indexer::Request::IndexNow;
     if (request.kind == u"reindex-parselet") {
         IndexRecords(*status).MarkForReading(request.argument);
-        return true;
+        return Indexer::Request::IndexAgain;
     }
     if (request.kind == manager::request::OptimizeProperty || request.kind == manager::request::UnoptimizeProperty)
         ChangeOptimization(request);
     // move-index: the index follows the committed index folder.
-    return false;
+    return Indexer::Request::None;
 }
 
 void Server::State::ChangeOptimization(const rovo::StoreRequest &request)
@@ -290,6 +294,27 @@ void Server::State::FollowIndexLocation(const QString &folder)
     RememberLocation(storeFile, status->Folder());
     std::printf("index moved to %s\n", QFile::encodeName(status->Folder()).constData());
     std::fflush(stdout);
+    // An index found there has the time-outs of another time.
+    RecordServiceTimeouts();
+}
+
+void Server::State::RecordServiceTimeouts()
+{
+    status->RecordServiceTimeout(cv::rovo::kBrowseTimeout, timeouts.BrowseMs());
+    status->RecordServiceTimeout(cv::rovo::kQueryTimeout, timeouts.QueryMs());
+}
+
+void Server::State::FollowServiceTimeouts()
+{
+    RecordServiceTimeouts();
+    timeouts.Follow([this](std::int32_t kind, std::uint32_t milliseconds) {
+        status->RecordServiceTimeout(kind, milliseconds);
+        static std::mutex lock;
+        std::lock_guard guard(lock);
+        std::printf("service timeout %s: %u ms\n", kind == cv::rovo::kBrowseTimeout ? "browse" : "query",
+                    unsigned(milliseconds));
+        std::fflush(stdout);
+    });
 }
 
 // The catalogue as the data-store library has it now; when it cannot be
@@ -360,6 +385,7 @@ Server::Server(ServerOptions options, AcceptorFactory makeKerberosAcceptor) : m_
     if (state.options.idleSeconds)
         idleOverride = std::chrono::seconds(*state.options.idleSeconds);
     state.indexer = std::make_unique<Indexer>(*state.status, idleOverride);
+    state.FollowServiceTimeouts();
     try {
         state.applier->Start(state.status->AppliedRequest(),
                              [&state](const CommittedConfiguration &committed) { state.TakeUp(committed); });

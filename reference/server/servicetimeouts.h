@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sorvik::server {
@@ -9,12 +10,17 @@ namespace sorvik::server {
 // The two service time-outs the running server uses. The committed
 // configuration sets them; the index manager's SetServiceTimeout changes
 // them at once, and such a change stays until a commit changes the
-// configured value again.
+// configured value again. Whoever follows them hears of every time-out set,
+// and of every one a commit changes.
 class ServiceTimeouts
 {
 public:
     static constexpr std::uint32_t kDefaultBrowseMs = 5000;
     static constexpr std::uint32_t kDefaultQueryMs = 20000;
+
+    using Changed = std::function<void(std::int32_t kind, std::uint32_t milliseconds)>;
+    // Before any thread sets or takes up time-outs.
+    void Follow(Changed changed) { m_changed = std::move(changed); }
 
     // Browse and connection: how long a client connection may take to
     // complete a request it has begun to send, or to take a response.
@@ -27,7 +33,7 @@ public:
     {
         if (kind != 1 && kind != 2)
             return false;
-        (kind == 1 ? m_browseMs : m_queryMs).store(milliseconds, std::memory_order_relaxed);
+        Store(kind, milliseconds, true);
         return true;
     }
 
@@ -36,14 +42,23 @@ public:
     void TakeUp(std::uint32_t browseSeconds, std::uint32_t querySeconds)
     {
         if (m_configuredBrowse != browseSeconds)
-            m_browseMs.store(browseSeconds ? browseSeconds * 1000 : kDefaultBrowseMs, std::memory_order_relaxed);
+            Store(1, browseSeconds ? browseSeconds * 1000 : kDefaultBrowseMs, false);
         if (m_configuredQuery != querySeconds)
-            m_queryMs.store(querySeconds ? querySeconds * 1000 : kDefaultQueryMs, std::memory_order_relaxed);
+            Store(2, querySeconds ? querySeconds * 1000 : kDefaultQueryMs, false);
         m_configuredBrowse = browseSeconds;
         m_configuredQuery = querySeconds;
     }
 
 private:
+    void Store(std::int32_t kind, std::uint32_t milliseconds, bool tellAlways)
+    {
+        const std::uint32_t before =
+            (kind == 1 ? m_browseMs : m_queryMs).exchange(milliseconds, std::memory_order_relaxed);
+        if ((tellAlways || before != milliseconds) && m_changed)
+            m_changed(kind, milliseconds);
+    }
+
+    Changed m_changed;
     std::atomic<std::uint32_t> m_browseMs{kDefaultBrowseMs};
     std::atomic<std::uint32_t> m_queryMs{kDefaultQueryMs};
     std::optional<std::uint32_t> m_configuredBrowse;

@@ -6,6 +6,7 @@
 #include "referencesorvik.h"
 #include "resources/strings.h"
 #include "resources/templates/addsearcharea.h"
+#include "resources/templates/resetsorvik.h"
 #include "serverlibs/opensorvik.h"
 #include "uitest.h"
 
@@ -166,6 +167,29 @@ TEST_F(ModuleUi, ThePropertiesDialogRunsModallyAndAnswersItsResult)
     poller.Expect("the properties dialog again", isProperties, press(resources::IDOK));
     EXPECT_EQ(m_service->ShowConfigurationDialog(), kModalOk);
     EXPECT_TRUE(poller.Done());
+}
+
+TEST_F(ModuleUi, TheResetDialogAsksBeforeItResetsTheLocalSorvik)
+{
+    const std::u16string data = Folder("data");
+    Seed({{data, data, u"Data"}});
+    uitest::ModalPoller poller;
+    const auto isReset = [](QWidget &w) { return w.windowTitle() == LoadString(Str::ResetSorvikTitle); };
+    poller.Expect("the reset dialog, cancelled", isReset,
+                  [](QWidget &w) { GetControl<QAbstractButton>(&w, resources::IDCANCEL).click(); });
+    EXPECT_EQ(m_service->ShowResetDialog(), kModalCancel);
+
+    poller.Expect("the reset dialog", isReset, [](QWidget &w) {
+        GetControl<QAbstractButton>(&w, resources::IDC_RESET_INDEX_AND_CONFIGURATION).click();
+        GetControl<QAbstractButton>(&w, resources::IDOK).click();
+    });
+    poller.Expect("its question", uitest::Is<QMessageBox>(),
+                  Answer(LoadString(Str::Warning), LoadString(Str::ResetConfigurationQuestion), QMessageBox::Warning,
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok));
+    EXPECT_EQ(Snapshot().size(), 1u);
+    EXPECT_EQ(m_service->ShowResetDialog(), kModalOk);
+    EXPECT_TRUE(poller.Done());
+    EXPECT_TRUE(Snapshot().empty()) << "the configuration went back to its defaults";
 }
 
 TEST_F(ModuleUi, DialogsOfLaterIssuesAreNotCreatedYet)

@@ -229,7 +229,7 @@ TEST_F(HostFailures, HelpCoversSubcommandsConnectionStatisticsStatusesAndRecover
     EXPECT_EQ(run.exitCode, 0);
     for (const char *part :
          {"Options come before the subcommand", "add-area [PATH]", "edit-area PATH", "exclude PATH", "remove PATH",
-          "properties", "stats [--portname NAME]", "--secretkey-file FILE", "<PortName>Lab</PortName>",
+          "properties", "reset", "stats [--portname NAME]", "--secretkey-file FILE", "<PortName>Lab</PortName>",
           "files: N (GetElementCount 8)", "channels: N (GetElementCount 32)", "idle time (60 s",
           "Exit status: 0 done or OK", "4 the properties dialog showed its error panel",
           "A damaged store is never overwritten", "CORVANE_QT_DEBUG"})

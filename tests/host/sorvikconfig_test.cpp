@@ -90,6 +90,20 @@ TEST_F(HostProgram, DecliningAndFailuresAreReported)
     EXPECT_TRUE(run.err.contains(QStringLiteral("usage: exclude PATH")));
 }
 
+TEST_F(HostProgram, ResetRunsTheResetDialogAndItsQuestion)
+{
+    HostRun run = RunHost({QStringLiteral("--answers"), QStringLiteral("cancel"), QStringLiteral("reset")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("modal: Reset My Sorvik | \nanswer: cancel\nresult: 2\n"));
+
+    run = RunHost({QStringLiteral("--answers"), QStringLiteral("ok,ok"), QStringLiteral("reset")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("modal: Reset My Sorvik | \nanswer: ok\nmodal: Warning | The files "
+                                                  "must be re-indexed before they can be returned in a search.")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("answer: ok\nresult: 1\n")));
+}
+
 TEST(HostScreenshots, EveryDialogIsRenderedReadably)
 {
     // The dialogs show a store of the test's own, never the user's.
@@ -101,7 +115,10 @@ TEST(HostScreenshots, EveryDialogIsRenderedReadably)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (const char *name : {"add-search-area.png", "add-search-area-resized.png", "edit-search-area.png",
                              "triggers-none.png", "triggers-data-file-changes.png", "box-contains-search-areas.png",
-                             "box-exclude-folder.png"}) {
+                             "box-exclude-folder.png", "properties-indexer.png", "properties-indexer-hourly.png",
+                             "properties-indexer-daily.png", "properties-indexer-weekly.png",
+                             "properties-indexer-never.png", "properties-advanced.png", "reset.png",
+                             "reset-without-file-resets.png"}) {
         const QImage image(QDir(folder).filePath(QLatin1String(name)));
         ASSERT_FALSE(image.isNull()) << name;
         EXPECT_GE(image.width(), 200) << name;

@@ -203,6 +203,33 @@ TEST_F(IndexingProcessTest, AFileAddedWhileTheChangeTriggerIsOnIsIndexedAfterThe
     EXPECT_GE(std::chrono::steady_clock::now() - written, kIdle);
 }
 
+TEST_F(IndexingProcessTest, StartIndexingNowIndexesOnceTheCommitIsTakenUpWhateverTheIdleTime)
+{
+    Write("a.csv", CsvText({}, {"x"}));
+    IndexData();
+    auto server = StartIndexing();
+    Configure([&](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->SetIdleTime(600, status); });
+    });
+    WaitUntilIndexed();
+    const std::int64_t passes = Progress().passes;
+
+    Write("new/b.csv", CsvText({}, {"x", "y"}));
+    ASSERT_TRUE(WaitFor([&] { return Progress().pending; })) << "the change trigger saw the new file";
+    Configure([&](cv::rovo::IConfigurationEditor *editor) {
+        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
+    });
+    const auto committed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return Counts().files == 2; }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - committed, std::chrono::seconds(10));
+    EXPECT_GT(Progress().passes, passes);
+
+    // Without the request, a change waits for the idle time again.
+    Write("new/c.csv", CsvText({}, {"x"}));
+    ASSERT_TRUE(WaitFor([&] { return Progress().pending; }));
+    EXPECT_EQ(Counts().files, 2u);
+}
+
 TEST_F(IndexingProcessTest, ANamedPipeTimesOutForItsParseletWhileTheProgressShowsIndexingRuns)
 {
     Write("a.csv", CsvText({}, {"x"}));

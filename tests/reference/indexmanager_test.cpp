@@ -19,7 +19,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <sstream>
 
 namespace {
 
@@ -268,6 +270,41 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
     ASSERT_EQ(WaitForUpdate(manager.get()), 0);
     EXPECT_EQ(StateOf(u"P").browseMs, 9000);
     EXPECT_EQ(StateOf(u"P").queryMs, 45000);
+}
+
+TEST_F(IndexManagerTest, TheServiceTimeoutsInForceAreInTheStatusFileAndTheLog)
+{
+    const std::filesystem::path output = m_dir.file("server.out");
+    auto server = Start({"--portname", "P"}, "P", output);
+    const auto counter = [this](const char *name) {
+        return StatusValue(std::string("SELECT value FROM counters WHERE name = '") + name + "'");
+    };
+    EXPECT_EQ(counter("browse_timeout_ms"), 5000) << "from the start on";
+    EXPECT_EQ(counter("query_timeout_ms"), 20000);
+
+    auto sorvik = Open(u"<PortName>P</PortName>");
+    auto manager = Manager(sorvik.get());
+    ASSERT_TRUE(manager);
+    OkVoid([&](std::int32_t *status) { manager->SetServiceTimeout(cv::rovo::kBrowseTimeout, 7000, status); });
+    EXPECT_EQ(counter("browse_timeout_ms"), 7000);
+    auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
+        Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
+    OkVoid([&](std::int32_t *status) { editor->SetSearchQueryTimeout(30, status); });
+    OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
+    ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    EXPECT_EQ(counter("query_timeout_ms"), 30000);
+
+    std::string log;
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] {
+            std::stringstream text;
+            text << std::ifstream(output).rdbuf();
+            log = text.str();
+            return log.find("service timeout query: 30000 ms") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << log;
+    EXPECT_NE(log.find("service timeout browse: 7000 ms\n"), std::string::npos) << log;
 }
 
 TEST_F(IndexManagerTest, FileResetsClearWhatTheirStatisticsCount)

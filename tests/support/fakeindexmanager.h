@@ -42,7 +42,10 @@ public:
 
     void WaitForUpdate(std::int32_t *status) override;
 
-    double GetVersion(std::int32_t *) override { return 18.0; }
+    // What GetVersion answers.
+    std::atomic<double> version{18.0};
+
+    double GetVersion(std::int32_t *) override { return version; }
     void ResetTimeoutFiles(std::int32_t *) override {}
     void ResetFailedFiles(std::int32_t *) override {}
     void SetServiceTimeout(std::int32_t, std::uint32_t, std::int32_t *) override {}
