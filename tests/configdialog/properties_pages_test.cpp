@@ -12,7 +12,9 @@
 #include "pages/conmenutreectrl.h"
 #include "pages/pluginoverviewdlg.h"
 #include "resources/strings.h"
+#include "resources/templates/advanced.h"
 #include "resources/templates/filefilters.h"
+#include "resources/templates/indexer.h"
 #include "resources/templates/pluginoverview.h"
 #include "resources/templates/searchareas.h"
 #include "resources/templates/sorvikproperties.h"
@@ -20,6 +22,7 @@
 #include "serverlibs/opensorvik.h"
 #include "serverlibs/searchareas.h"
 #include "sharedsource/reportlist.h"
+#include "sharedsource/spinedit.h"
 #include "sharedsource/toolbar.h"
 #include "support/referencestore.h"
 #include "support/spysorvik.h"
@@ -75,6 +78,15 @@ protected:
     CFileFiltersDlg &Extensions() const { return configdialogtest::PagesDriver(*m_dialog).Extensions(); }
     configdialogtest::PagesDriver User() const { return configdialogtest::PagesDriver(*m_dialog); }
     void Press(int button) { GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
+    // Types a number into a spin edit of a page, as the user would after opening its tab.
+    void TypeNumber(PageSlot slot, int id, const char *digits)
+    {
+        CROVOTabCtrl &tabs = m_dialog->Tabs();
+        ASSERT_TRUE(tabs.RequestPage(tabs.indexOf(m_dialog->Page(slot))));
+        auto &spin = GetControl<sharedsource::ToSpinEdit>(m_dialog->Page(slot), id);
+        spin.Edit().selectAll();
+        QTest::keyClicks(&spin.Edit(), QString::fromLatin1(digits));
+    }
 
     static std::int32_t Active(const char16_t *parselet) { return testsupport::ParseletActive(*Open().view, parselet); }
     static Lines Readers(const char16_t *extension) { return testsupport::ExtensionParselets(*Open().view, extension); }
@@ -140,11 +152,14 @@ TEST_F(PropertiesPages, OkSavesThePagesInTheirOrderThenCommitsOnce)
     User().Move("*.csv", 0, +1);
     User().ClickBox("BusLogger");
     User().MarkForReindex("TextTable");
+    TypeNumber(PageSlot::Indexer, resources::IDC_IDLE_TIME, "77");
+    TypeNumber(PageSlot::Advanced, resources::IDC_QUERY_TIMEOUT, "33");
     Press(resources::IDOK);
     EXPECT_EQ(m_log->Only({"SetExtensionParselets", "SetParseletActive", "SetSearchAreaOrder", "ReindexParselets",
-                           "CommitConfiguration"}),
+                           "SetIdleTime", "SetSearchQueryTimeout", "CommitConfiguration"}),
               (Lines{"SetExtensionParselets csv | Spreadsheet,CSV", "SetParseletActive BusLogger | 0",
-                     "SetSearchAreaOrder /data/B,/data/A", "ReindexParselets TextTable", "CommitConfiguration"}));
+                     "SetSearchAreaOrder /data/B,/data/A", "SetIdleTime 77", "SetSearchQueryTimeout 33",
+                     "ReindexParselets TextTable", "CommitConfiguration"}));
     EXPECT_EQ(Readers(u"csv"), (Lines{"Spreadsheet", "CSV"}));
     EXPECT_EQ(Active(u"BusLogger"), 0);
 }
