@@ -26,6 +26,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# A shlibs file for libServerDialogs.so.18, so that a host packaged against
+# this release depends on it or a later one. The product libraries have no
+# version in their sonames and are left out of it, with a warning.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "Dialogs that configure a Sorvik search and indexing server
@@ -41,7 +46,6 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The module loads the product libraries through the registry; without
 # them every dialog says which library is missing.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS sorvik-reference)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
 
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "Headers, CMake package and pkg-config file of ServerDialogs
