@@ -143,8 +143,7 @@ bool HasDisplay()
 int ShowProperties(ServerDialogsModule &module, const QString &connection, Acceptor *acceptor)
 {
     std::int32_t status = 0;
-    IServerDialogs *dialogs =
-        module.create(reinterpret_cast<const char16_t *>(connection.utf16()), 0, &status);
+    IServerDialogs *dialogs = module.create(reinterpret_cast<const char16_t *>(connection.utf16()), 0, &status);
     if (!dialogs) {
         std::fprintf(stderr, "serverdialogs-example: no service object (error %d)\n", int(status));
         return 3;

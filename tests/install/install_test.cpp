@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace installtest;
+using namespace hosttest;
 
 std::string Bytes(const fs::path &file)
 {
@@ -29,7 +30,7 @@ std::string Bytes(const fs::path &file)
 // The dynamic section's entries of one kind, as readelf shows them.
 QStringList DynamicEntries(const fs::path &file, const QString &tag)
 {
-    const ProgramRun run = RunProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromStdString(file)});
+    const HostRun run = RunProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromStdString(file)});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QStringList values;
     const QRegularExpression entry(QStringLiteral("\\(%1\\)\\s.*\\[(.*)\\]").arg(tag));
@@ -46,7 +47,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_prefix = std::make_unique<testsupport::TempDir>();
-        const ProgramRun run = Install(s_prefix->path());
+        const HostRun run = Install(s_prefix->path());
         ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     }
     static void TearDownTestSuite() { s_prefix.reset(); }
@@ -115,16 +116,16 @@ TEST_F(Installed, NoInstalledTextNamesTheBuildOrTheSources)
 
 TEST_F(Installed, PkgConfigGivesTheInstalledFolders)
 {
-    QProcessEnvironment environment = TestEnvironment();
+    QProcessEnvironment environment = HostEnvironment();
     environment.insert(QStringLiteral("PKG_CONFIG_PATH"), Text(LibDir() / "pkgconfig"));
-    const ProgramRun run = RunProgram(QStringLiteral("pkg-config"),
-                               {QStringLiteral("--cflags"), QStringLiteral("--libs"), QStringLiteral("serverdialogs")},
-                               environment);
+    const HostRun run = RunProgram(
+        QStringLiteral("pkg-config"),
+        {QStringLiteral("--cflags"), QStringLiteral("--libs"), QStringLiteral("serverdialogs")}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.trimmed(), QStringLiteral("-I%1 -L%2 -lServerDialogs")
-                                     .arg(Text(Prefix() / "include"), Text(LibDir())));
-    EXPECT_EQ(RunProgram(QStringLiteral("pkg-config"), {QStringLiteral("--modversion"), QStringLiteral("serverdialogs")},
-                         environment)
+    EXPECT_EQ(run.out.trimmed(),
+              QStringLiteral("-I%1 -L%2 -lServerDialogs").arg(Text(Prefix() / "include"), Text(LibDir())));
+    EXPECT_EQ(RunProgram(QStringLiteral("pkg-config"),
+                         {QStringLiteral("--modversion"), QStringLiteral("serverdialogs")}, environment)
                   .out.trimmed(),
               QStringLiteral("18.0.0"));
 }
@@ -132,13 +133,13 @@ TEST_F(Installed, PkgConfigGivesTheInstalledFolders)
 TEST_F(Installed, SorvikConfigLoadsTheModuleAndLibrariesInstalledWithIt)
 {
     const testsupport::TempDir store;
-    QProcessEnvironment environment = TestEnvironment();
+    QProcessEnvironment environment = HostEnvironment();
     environment.insert(QStringLiteral("CORVANE_REGISTRY"), Text(Prefix() / "etc/corvane/registry.ini"));
     environment.insert(QStringLiteral("CORVANE_SORVIK_STORE"), Text(store.path()));
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const ProgramRun run = RunProgram(Text(Prefix() / "bin/sorvik-config"),
-                               {QStringLiteral("--answers"), QStringLiteral("ok"), QStringLiteral("properties")},
-                               environment);
+    const HostRun run =
+        RunProgram(Text(Prefix() / "bin/sorvik-config"),
+                   {QStringLiteral("--answers"), QStringLiteral("ok"), QStringLiteral("properties")}, environment);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("result: 1"))) << run.out.toStdString();
     for (const fs::path &loaded :
@@ -149,8 +150,8 @@ TEST_F(Installed, SorvikConfigLoadsTheModuleAndLibrariesInstalledWithIt)
 
 TEST_F(Installed, TheManualPageIsTheSourceCompressed)
 {
-    const ProgramRun run = RunProgram(QStringLiteral("gzip"),
-                               {QStringLiteral("-dc"), Text(Prefix() / "share/man/man1/sorvik-config.1.gz")});
+    const HostRun run = RunProgram(QStringLiteral("gzip"),
+                                   {QStringLiteral("-dc"), Text(Prefix() / "share/man/man1/sorvik-config.1.gz")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, ReadText(fs::path(SOURCE_DIR) / "host/sorvik-config.1"));
 }
@@ -160,11 +161,13 @@ TEST_F(Installed, TheManualPageIsTheSourceCompressed)
 TEST(InstalledForTheSystem, FilesNameTheFinalFoldersAndTheRegistryLiesInEtc)
 {
     const testsupport::TempDir staging;
-    const ProgramRun run = Install("/usr", staging.path());
+    const HostRun run = Install("/usr", staging.path());
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QString registry = ReadText(staging.path() / "etc/corvane/registry.ini");
-    EXPECT_TRUE(registry.contains(QStringLiteral("binDir=/usr/" INSTALL_LIBDIR "/corvane\n"))) << registry.toStdString();
-    EXPECT_TRUE(registry.contains(QStringLiteral("binDir=/usr/" INSTALL_LIBEXECDIR "/corvane\n"))) << registry.toStdString();
+    EXPECT_TRUE(registry.contains(QStringLiteral("binDir=/usr/" INSTALL_LIBDIR "/corvane\n")))
+        << registry.toStdString();
+    EXPECT_TRUE(registry.contains(QStringLiteral("binDir=/usr/" INSTALL_LIBEXECDIR "/corvane\n")))
+        << registry.toStdString();
     const QString pc = ReadText(staging.path() / "usr" / INSTALL_LIBDIR / "pkgconfig/serverdialogs.pc");
     EXPECT_TRUE(pc.startsWith(QStringLiteral("prefix=/usr\n"))) << pc.toStdString();
     for (const QString &text : {registry, pc})

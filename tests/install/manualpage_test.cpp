@@ -9,6 +9,7 @@
 namespace {
 
 using namespace installtest;
+using namespace hosttest;
 
 // The page as it reads: requests and font changes gone, escapes resolved,
 // spaces collapsed.
@@ -20,7 +21,8 @@ QString PlainManualPage()
         if (line.startsWith(QStringLiteral(".\\\"")))
             continue;
         line.remove(request).remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]"))).remove(u'"');
-        lines << line.replace(QStringLiteral("\\-"), QStringLiteral("-")).replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+        lines << line.replace(QStringLiteral("\\-"), QStringLiteral("-"))
+                     .replace(QStringLiteral("\\e"), QStringLiteral("\\"));
     }
     return lines.join(u' ').simplified();
 }
@@ -61,7 +63,7 @@ HelpText ParseHelp(const QString &help)
 
 TEST(ManualPage, NamesEveryOptionSubcommandAndVariableOfTheHelpText)
 {
-    const ProgramRun run = RunProgram(QStringLiteral(SORVIK_CONFIG), {QStringLiteral("--help")});
+    const HostRun run = RunHost({QStringLiteral("--help")});
     ASSERT_EQ(run.exitCode, 0);
     const HelpText help = ParseHelp(run.out);
     ASSERT_GE(help.options.size(), 10) << run.out.toStdString();
@@ -77,7 +79,7 @@ TEST(ManualPage, NamesEveryOptionSubcommandAndVariableOfTheHelpText)
 
 TEST(ManualPage, HasNoOptionThatTheProgramLacks)
 {
-    const QString help = RunProgram(QStringLiteral(SORVIK_CONFIG), {QStringLiteral("--help")}).out;
+    const QString help = RunHost({QStringLiteral("--help")}).out;
     QRegularExpressionMatchIterator options =
         QRegularExpression(QStringLiteral("(?<![\\w-])--[a-z][a-z-]*")).globalMatch(PlainManualPage());
     int seen = 0;
