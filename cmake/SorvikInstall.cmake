@@ -22,10 +22,9 @@ set(SORVIK_INSTALL_REFERENCE_BINDIR "${CMAKE_INSTALL_LIBEXECDIR}/corvane")
 # A file that names installed folders is written when it is installed, for
 # the prefix it is installed to (`cmake --install --prefix`, CPack's), not
 # the one configured. The template's @prefix@, @libdir@, @includedir@,
-# @reference_libdir@ and @reference_bindir@ become those folders and
-# @version@ the project's version; a
-# DESTINATION of "SYSCONFDIR/..." lies in the configuration folder, which is
-# /etc for the system's prefixes.
+# @reference_libdir@ and @reference_bindir@ become those folders, @version@
+# the project's version. A destination "SYSCONFDIR/..." lies in the
+# configuration folder: /etc for the prefixes /usr and /, else PREFIX/etc.
 function(sorvik_install_configured template destination component)
   install(CODE "
     set(SORVIK_TEMPLATE [[${template}]])
