@@ -49,13 +49,19 @@ LOGFONTW ApplicationFont()
     return result;
 }
 
+// The module built with this program, else the one installed with it, else
+// whichever the dynamic loader finds by its soname.
 QString ModuleFile(const Options &options)
 {
     if (!options.module.isEmpty())
         return options.module;
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../entry/libServerDialogs.so"));
-    return QFileInfo::exists(beside) ? QDir::cleanPath(beside) : QStringLiteral(SORVIK_SERVERDIALOGS_FILE);
+    const QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {folder.filePath(QStringLiteral("../entry/libServerDialogs.so")),
+                                     folder.filePath(QStringLiteral(SORVIK_INSTALLED_MODULE))}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return QFileInfo(QStringLiteral(SORVIK_INSTALLED_MODULE)).fileName();
 }
 
 // Whether a window would be seen by anybody: a platform plugin that draws

@@ -117,7 +117,8 @@ QString UsageText()
         "                     turn to each modal window as it appears; each window is printed as\n"
         "                     \"modal: TITLE | TEXT\" and \"answer: WORD\"; a window left without a\n"
         "                     fitting answer is cancelled (\"answer: none\")\n"
-        "  --module FILE      the libServerDialogs.so to load (default: the one built with this program)\n"
+        "  --module FILE      the libServerDialogs.so to load (default: the one built or installed with\n"
+        "                     this program)\n"
         "  --screenshots DIR  render every dialog and page to PNG files in DIR\n"
         "  --help             this text\n"
         "\n"
@@ -163,7 +164,7 @@ QString UsageText()
         "use makes an empty one) and import a configuration exported before (properties, Import...).\n"
         "\n"
         "Environment: CORVANE_REGISTRY, CORVANE_SORVIK_STORE, CORVANE_RUNTIME_DIR, CORVANE_MUTEX_DIR,\n"
-        "CORVANE_SERVERDIALOGS_LOG; CORVANE_QT_DEBUG=1 shows Qt's own warnings. See README.md.\n");
+        "CORVANE_SERVERDIALOGS_LOG; CORVANE_QT_DEBUG=1 shows Qt's own warnings. See sorvik-config(1).\n");
     return text;
 }
 

@@ -19,18 +19,25 @@ QProcessEnvironment HostEnvironment()
 HostRun RunHost(const QStringList &arguments, const QProcessEnvironment &environment, const QByteArray &input,
                 const std::function<void()> &inChild)
 {
+    return RunProgram(QStringLiteral(SORVIK_CONFIG), arguments, environment, input, inChild);
+}
+
+HostRun RunProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                   const QByteArray &input, const std::function<void()> &inChild)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(QStringLiteral(SORVIK_CONFIG), arguments);
+    process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     HostRun run;
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "sorvik-config did not finish: " << arguments.join(u' ').toStdString();
+        ADD_FAILURE() << program.toStdString() << " did not finish (" << process.errorString().toStdString()
+                      << "): " << arguments.join(u' ').toStdString();
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

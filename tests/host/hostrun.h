@@ -26,4 +26,9 @@ QProcessEnvironment HostEnvironment();
 HostRun RunHost(const QStringList &arguments, const QProcessEnvironment &environment = HostEnvironment(),
                 const QByteArray &input = {}, const std::function<void()> &inChild = {});
 
+// The same for another program: an installed sorvik-config, a tool.
+HostRun RunProgram(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment = HostEnvironment(), const QByteArray &input = {},
+                   const std::function<void()> &inChild = {});
+
 } // namespace hosttest
