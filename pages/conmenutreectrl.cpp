@@ -80,14 +80,15 @@ private:
 class TreeItem final : public QTreeWidgetItem
 {
 public:
-    TreeItem(TextPart text, const QIcon &icon) : QTreeWidgetItem(UserType), m_text(std::move(text)), m_icon(icon) {}
+    TreeItem(TextPart text, const QIcon &icon) : QTreeWidgetItem(UserType), m_text(std::move(text)), m_decoration(icon)
+    {}
 
     QVariant data(int column, int role) const override
     {
         if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
             return Text();
         if (column == 0 && role == Qt::DecorationRole)
-            return m_icon;
+            return m_decoration;
         return QTreeWidgetItem::data(column, role);
     }
 
@@ -100,7 +101,7 @@ public:
                 emitDataChanged();
             }
         } else if (column == 0 && role == Qt::DecorationRole) {
-            m_icon = value.value<QIcon>();
+            m_decoration = value;
             emitDataChanged();
         } else {
             QTreeWidgetItem::setData(column, role, value);
@@ -115,7 +116,7 @@ private:
     }
 
     TextPart m_text;
-    QIcon m_icon;
+    QVariant m_decoration; // holds the icon without an allocation of its own
 };
 
 } // namespace

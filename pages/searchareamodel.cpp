@@ -34,8 +34,7 @@ std::u16string_view NameBelow(std::u16string_view excluded, qsizetype areaLength
 
 ExclusionMap::ExclusionMap(const QString &areaPath)
     : m_areaLength(areaPath.size()), m_case(serverlibs::CaseBelow(areaPath))
-{
-}
+{}
 
 int ExclusionMap::Compare(QStringView a, QStringView b) const
 {
@@ -44,9 +43,8 @@ int ExclusionMap::Compare(QStringView a, QStringView b) const
 
 std::vector<ExclusionMap::Entry>::const_iterator ExclusionMap::LowerBound(QStringView relative) const
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), relative, [this](const Entry &entry, QStringView key) {
-        return Compare(entry.Relative(), key) < 0;
-    });
+    return std::lower_bound(m_entries.begin(), m_entries.end(), relative,
+                            [this](const Entry &entry, QStringView key) { return Compare(entry.Relative(), key) < 0; });
 }
 
 std::optional<std::size_t> ExclusionMap::Add(QString absolute)
