@@ -32,19 +32,6 @@ using sharedsource::MessageButtons;
 using sharedsource::MessageIcon;
 using sharedsource::MessageResult;
 
-namespace {
-
-// The position at which a new child with text keeps the children sorted.
-int SortedChildIndex(const QTreeWidgetItem &parent, const QString &text)
-{
-    int index = 0;
-    while (index < parent.childCount() && !cv::krn::LessNoCase()(text, parent.child(index)->text(0)))
-        ++index;
-    return index;
-}
-
-} // namespace
-
 bool StartDetached(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments);
@@ -140,22 +127,18 @@ void CConfigureDlg::FillTree()
     for (std::size_t i = 0; i < m_areas.size(); ++i) {
         SearchAreaRecord &area = m_areas[i];
         area.item = CConMenuCTreeCtrl::NewSearchAreaItem(area.displayText, m_searchAreaIcon, int(i));
-        QList<QTreeWidgetItem *> children;
-        children.reserve(qsizetype(area.excluded.Size()));
+        // Added while the area is outside the tree, a child costs no model update.
         for (const ExclusionMap::Entry &entry : area.excluded)
-            children.push_back(CConMenuCTreeCtrl::NewExcludedFolderItem(entry.relative, m_excludedFolderIcon));
-        area.item->addChildren(children);
+            area.item->addChild(NewExcludedItem(entry));
         items.push_back(area.item);
     }
     // One insertion for all: the view lays itself out once.
     tree.addTopLevelItems(items);
 }
 
-QTreeWidgetItem *CConfigureDlg::AddExcludedItem(QTreeWidgetItem &areaItem, const QString &relative, bool sorted)
+QTreeWidgetItem *CConfigureDlg::NewExcludedItem(const ExclusionMap::Entry &entry) const
 {
-    QTreeWidgetItem *item = CConMenuCTreeCtrl::NewExcludedFolderItem(relative, m_excludedFolderIcon);
-    areaItem.insertChild(sorted ? SortedChildIndex(areaItem, relative) : areaItem.childCount(), item);
-    return item;
+    return CConMenuCTreeCtrl::NewExcludedFolderItem({entry.absolute, entry.from, entry.size}, m_excludedFolderIcon);
 }
 
 void CConfigureDlg::UpdateToolBar()
@@ -243,11 +226,11 @@ void CConfigureDlg::InsertSearchArea(const QString &path, const QString &name, c
     });
 
     QTreeWidgetItem *item = CConMenuCTreeCtrl::NewSearchAreaItem(name, m_searchAreaIcon, int(m_areas.size()));
-    m_areas.push_back({name, newPath, newClientPath, name, {}, item});
+    m_areas.push_back({name, newPath, newClientPath, name, ExclusionMap(newPath), item});
     Tree().addTopLevelItem(item);
     Tree().Select(item);
 
-    ExclusionMap collected;
+    ExclusionMap collected(newPath);
     for (const AbsorbedArea &area : absorbed)
         RecordAbsorbed(area, collected);
     // From the back, so that the positions of those still to go stay valid.
@@ -257,7 +240,7 @@ void CConfigureDlg::InsertSearchArea(const QString &path, const QString &name, c
     SearchAreaRecord &added = m_areas.back();
     added.excluded = std::move(collected);
     for (const ExclusionMap::Entry &entry : added.excluded)
-        AddExcludedItem(*added.item, entry.relative, false);
+        added.item->addChild(NewExcludedItem(entry));
     m_modified = true;
     UpdateToolBar();
 }
@@ -270,13 +253,13 @@ void CConfigureDlg::RecordAbsorbed(const AbsorbedArea &area, ExclusionMap &colle
     });
     // Its excluded folders stay where they are, now below the new search area;
     // its own folder simply becomes part of it.
-    for (const ExclusionMap::Entry &moved : area.moved) {
+    for (const AbsorbedArea::Moved &moved : area.moved) {
         Record([&](cv::rovo::IConfigurationEditor &editor, std::int32_t *status) {
             WString kept;
             editor.AddFolder(&kept, FromQString(moved.absolute), WString(), FromQString(moved.relative), 0, 1,
                              WString(), status);
         });
-        collected.Add(moved.relative, moved.absolute);
+        collected.Add(moved.absolute);
     }
 }
 
@@ -330,7 +313,7 @@ void CConfigureDlg::OnExclude()
     if (!chosen)
         return;
     const QString folder = WithoutTrailingSeparator(*chosen);
-    if (EqualsNoCase(folder, WithoutTrailingSeparator(area->path))) {
+    if (serverlibs::SamePath(folder, WithoutTrailingSeparator(area->path))) {
         Ask(resources::ServerError(LoadString(Str::CannotExcludeSearchArea)));
         return;
     }
@@ -340,16 +323,19 @@ void CConfigureDlg::OnExclude()
         Ask(resources::InputError(FormatString(Str::FolderOutsideSearchArea, {folder, area->name})));
         return;
     }
+    const QString relative = RelativeName(folder, area->path);
+    // By its name below the area too: written with other separators, one
+    // folder may have two paths.
     const bool excluded =
+        area->excluded.Find(relative) ||
         std::any_of(area->excluded.begin(), area->excluded.end(), [&folder](const ExclusionMap::Entry &entry) {
-            return EqualsNoCase(WithoutTrailingSeparator(entry.absolute), folder);
+            return serverlibs::SamePath(WithoutTrailingSeparator(entry.absolute), folder);
         });
     if (excluded) {
         Ask(resources::InputError(FormatString(Str::FolderAlreadyExcluded, folder)));
         return;
     }
 
-    const QString relative = RelativeName(folder, area->path);
     if (m_editor) {
         const bool recorded = Record([&](cv::rovo::IConfigurationEditor &editor, std::int32_t *status) {
             WString kept;
@@ -359,8 +345,9 @@ void CConfigureDlg::OnExclude()
             return;
         m_modified = true;
     }
-    area->excluded.Add(relative, folder);
-    QTreeWidgetItem *item = AddExcludedItem(*areaItem, relative, true);
+    const std::size_t place = *area->excluded.Add(folder);
+    QTreeWidgetItem *item = NewExcludedItem(*std::next(area->excluded.begin(), std::ptrdiff_t(place)));
+    areaItem->insertChild(int(place), item);
     areaItem->setExpanded(true);
     Tree().Select(item);
 }

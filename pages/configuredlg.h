@@ -74,7 +74,8 @@ public:
 
 private:
     void FillTree();
-    QTreeWidgetItem *AddExcludedItem(QTreeWidgetItem &areaItem, const QString &relative, bool sorted);
+    // An area's children show its excluded folders in the order of its map.
+    QTreeWidgetItem *NewExcludedItem(const ExclusionMap::Entry &entry) const;
     void UpdateToolBar();
     void Renumber(std::size_t from);
     void EraseArea(std::size_t index);

@@ -73,6 +73,52 @@ private:
     EndEdit m_endEdit;
 };
 
+// Keeps its text and icon as members instead of in the variant lists of a
+// plain item, and its text as a part of a string it shares: a tree of a
+// hundred thousand excluded folders is then made and freed with a fraction
+// of the allocations.
+class TreeItem final : public QTreeWidgetItem
+{
+public:
+    TreeItem(TextPart text, const QIcon &icon) : QTreeWidgetItem(UserType), m_text(std::move(text)), m_decoration(icon)
+    {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return Text();
+        if (column == 0 && role == Qt::DecorationRole)
+            return m_decoration;
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QString text = value.toString();
+            if (text != Text()) {
+                m_text = {text, 0, text.size()};
+                emitDataChanged();
+            }
+        } else if (column == 0 && role == Qt::DecorationRole) {
+            m_decoration = value;
+            emitDataChanged();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
+private:
+    QString Text() const
+    {
+        const bool whole = m_text.from == 0 && m_text.size == m_text.whole.size();
+        return whole ? m_text.whole : m_text.whole.sliced(m_text.from, m_text.size);
+    }
+
+    TextPart m_text;
+    QVariant m_decoration; // holds the icon without an allocation of its own
+};
+
 } // namespace
 
 CConMenuCTreeCtrl::CConMenuCTreeCtrl(QWidget *parent) : QTreeWidget(parent)
@@ -92,18 +138,15 @@ CConMenuCTreeCtrl::CConMenuCTreeCtrl(QWidget *parent) : QTreeWidget(parent)
 
 QTreeWidgetItem *CConMenuCTreeCtrl::NewSearchAreaItem(const QString &text, const QIcon &icon, int position)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setIcon(0, icon);
+    auto *item = new TreeItem({text, 0, text.size()}, icon);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     SetPosition(*item, position);
     return item;
 }
 
-QTreeWidgetItem *CConMenuCTreeCtrl::NewExcludedFolderItem(const QString &text, const QIcon &icon)
+QTreeWidgetItem *CConMenuCTreeCtrl::NewExcludedFolderItem(TextPart text, const QIcon &icon)
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setIcon(0, icon);
-    return item;
+    return new TreeItem(std::move(text), icon);
 }
 
 int CConMenuCTreeCtrl::Position(const QTreeWidgetItem &item)

@@ -28,6 +28,15 @@ protected:
     ~ISearchAreaTreeOwner() = default;
 };
 
+// The part of whole from from on, size characters long; an item showing it
+// shares whole instead of holding a copy.
+struct TextPart
+{
+    QString whole;
+    qsizetype from = 0;
+    qsizetype size = 0;
+};
+
 class CConMenuCTreeCtrl final : public QTreeWidget
 {
     Q_OBJECT
@@ -37,7 +46,7 @@ public:
 
     // Items without a tree yet; only search areas can be renamed.
     static QTreeWidgetItem *NewSearchAreaItem(const QString &text, const QIcon &icon, int position);
-    static QTreeWidgetItem *NewExcludedFolderItem(const QString &text, const QIcon &icon);
+    static QTreeWidgetItem *NewExcludedFolderItem(TextPart text, const QIcon &icon);
 
     static bool IsSearchArea(const QTreeWidgetItem &item) { return item.parent() == nullptr; }
     // A search-area item's position in the page's list.

@@ -1,6 +1,5 @@
 #include "pages/searchareamodel.h"
 
-#include "krn/nocase.h"
 #include "pages/propertypage.h"
 #include "serverlibs/searchareas.h"
 #include "serverlibs/serverpaths.h"
@@ -21,50 +20,67 @@ std::u16string_view View(QStringView text)
     return std::u16string_view(text.utf16(), std::size_t(text.size()));
 }
 
-bool Less(QStringView a, QStringView b)
+// Where the name of excluded below a folder of areaLength characters lies
+// in it: one trailing separator dropped, the area's length cut off the
+// front, one leading separator dropped.
+std::u16string_view NameBelow(std::u16string_view excluded, qsizetype areaLength)
 {
-    return cv::krn::CompareNoCase(View(a), View(b)) < 0;
-}
-
-// The first entry whose name is not before relative (const or not).
-template <typename Entries>
-auto LowerBound(Entries &entries, QStringView relative)
-{
-    return std::lower_bound(
-        entries.begin(), entries.end(), relative,
-        [](const ExclusionMap::Entry &entry, QStringView key) { return Less(entry.relative, key); });
+    std::u16string_view below = serverlibs::WithoutTrailingSeparator(excluded);
+    below.remove_prefix(std::min(below.size(), std::size_t(areaLength)));
+    return serverlibs::WithoutLeadingSeparator(below);
 }
 
 } // namespace
 
-bool ExclusionMap::Add(const QString &relative, const QString &absolute)
+ExclusionMap::ExclusionMap(const QString &areaPath)
+    : m_areaLength(areaPath.size()), m_case(serverlibs::CaseBelow(areaPath))
+{}
+
+int ExclusionMap::Compare(QStringView a, QStringView b) const
 {
-    const auto at = LowerBound(m_entries, relative);
-    if (at != m_entries.end() && !Less(relative, at->relative))
-        return false;
-    m_entries.insert(at, Entry{relative, absolute});
-    return true;
+    return serverlibs::ComparePaths(View(a), View(b), m_case);
+}
+
+std::vector<ExclusionMap::Entry>::const_iterator ExclusionMap::LowerBound(QStringView relative) const
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), relative,
+                            [this](const Entry &entry, QStringView key) { return Compare(entry.Relative(), key) < 0; });
+}
+
+std::optional<std::size_t> ExclusionMap::Add(QString absolute)
+{
+    const std::u16string_view whole = View(absolute);
+    const std::u16string_view name = NameBelow(whole, m_areaLength);
+    const QStringView relative(name.data(), qsizetype(name.size()));
+    const auto at = LowerBound(relative);
+    if (at != m_entries.end() && Compare(relative, at->Relative()) == 0)
+        return std::nullopt;
+    // A moved QString keeps its characters where they are.
+    const qsizetype from = name.data() - whole.data();
+    const auto added = m_entries.insert(at, Entry{std::move(absolute), from, relative.size()});
+    return std::size_t(added - m_entries.begin());
 }
 
 const QString *ExclusionMap::Find(QStringView relative) const
 {
-    const auto at = LowerBound(m_entries, relative);
-    return at != m_entries.end() && !Less(relative, at->relative) ? &at->absolute : nullptr;
+    const auto at = LowerBound(relative);
+    return at != m_entries.end() && Compare(relative, at->Relative()) == 0 ? &at->absolute : nullptr;
 }
 
 QString ExclusionMap::Erase(QStringView relative)
 {
-    const auto at = LowerBound(m_entries, relative);
-    if (at == m_entries.end() || Less(relative, at->relative))
+    const auto at = LowerBound(relative);
+    if (at == m_entries.end() || Compare(relative, at->Relative()) != 0)
         return QString();
-    QString absolute = std::move(at->absolute);
+    QString absolute = at->absolute;
     m_entries.erase(at);
     return absolute;
 }
 
-QString RelativeName(const QString &excluded, const QString &area)
+QString RelativeName(QStringView excluded, QStringView area)
 {
-    return serverlibs::WithoutLeadingSeparator(serverlibs::WithoutTrailingSeparator(excluded).mid(area.size()));
+    const std::u16string_view name = NameBelow(View(excluded), area.size());
+    return QString(reinterpret_cast<const QChar *>(name.data()), qsizetype(name.size()));
 }
 
 std::int32_t LoadSearchAreas(cv::rovo::IConfigurationView &view, SearchAreaList &areas)
@@ -75,17 +91,13 @@ std::int32_t LoadSearchAreas(cv::rovo::IConfigurationView &view, SearchAreaList 
         areas.reserve(serverlibs::Texts(paths.get()).size());
         for (const cv::krn::WString &path : serverlibs::Texts(paths.get())) {
             const serverlibs::SearchAreaNames names = serverlibs::GetSearchArea(view, path);
-            SearchAreaRecord area;
-            area.path = ToQString(path);
-            area.clientPath = ToQString(names.clientPath);
-            area.name = ToQString(names.alias);
-            area.displayText = area.name;
+            const QString alias = ToQString(names.alias);
+            const QString areaPath = ToQString(path);
+            SearchAreaRecord area{alias, areaPath, ToQString(names.clientPath), alias, ExclusionMap(areaPath)};
             const auto excluded = serverlibs::ListExcludedFolders(view, path);
             area.excluded.Reserve(serverlibs::Texts(excluded.get()).size());
-            for (const cv::krn::WString &folder : serverlibs::Texts(excluded.get())) {
-                const QString absolute = ToQString(folder);
-                area.excluded.Add(RelativeName(absolute, area.path), absolute);
-            }
+            for (const cv::krn::WString &folder : serverlibs::Texts(excluded.get()))
+                area.excluded.Add(ToQString(folder));
             areas.push_back(std::move(area));
         }
     } catch (const cv::vek::Exception &) {
@@ -100,7 +112,7 @@ int TestPathAgainst(const SearchAreaList &areas, PathKind kind, const QString &p
         const QString &existing = kind == PathKind::Path ? area.path : area.clientPath;
         int result = 0;
         // Two empty paths say nothing about being the same folder.
-        if (!path.isEmpty() && cv::krn::EqualsNoCase(existing, path))
+        if (!path.isEmpty() && serverlibs::SamePath(existing, path))
             result = 1;
         else if (serverlibs::IsFolderPrefix(existing, path))
             result = 2;
@@ -131,8 +143,8 @@ std::vector<AbsorbedArea> AbsorbedBy(const SearchAreaList &areas, const QString 
     for (std::size_t i = 0; i < areas.size(); ++i) {
         const SearchAreaRecord &area = areas[i];
         // Two empty client paths say nothing about being the same folder.
-        const bool sameFolder = cv::krn::EqualsNoCase(area.path, path) ||
-                                (!clientPath.isEmpty() && cv::krn::EqualsNoCase(area.clientPath, clientPath));
+        const bool sameFolder = serverlibs::SamePath(area.path, path) ||
+                                (!clientPath.isEmpty() && serverlibs::SamePath(area.clientPath, clientPath));
         const QString below = sameFolder ? QString() : PlaceBelow(area, path, clientPath);
         if (below.isEmpty())
             continue;

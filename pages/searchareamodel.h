@@ -2,35 +2,48 @@
 
 // What the Search Areas page knows of the configuration: the search areas in
 // their configured order, each with its excluded folders named by their
-// place below it, and where a new search area absorbs existing ones. Names
-// and paths are compared as the user reads them: in the user's locale,
-// without regard to case.
+// place below it, and where a new search area absorbs existing ones.
+// Folder paths compare as serverlibs::ComparePaths decides: exactly on this
+// platform, ignoring case for a Sorvik on a Windows server.
 
+#include "serverlibs/serverpaths.h"
 #include "sorvik/rovoapi.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QTreeWidgetItem;
 
 namespace pages {
 
-// Excluded folders: the path below the search area (no leading or trailing
-// separator) to the absolute path, ordered ignoring case. A sorted array:
-// a search area has a handful, and thousands of areas load at once.
+// The excluded folders of one search area by their names below it (the
+// absolute path without the area's path and without leading or trailing
+// separator), in the order the user reads them. Whether two names that
+// differ only in case are one folder, the area's path decides (CaseBelow).
+// A name is kept as its place in the absolute path, which the tree's item
+// shares: loading thousands of areas then copies each path once. A sorted
+// array: a search area has a handful.
 class ExclusionMap
 {
 public:
     struct Entry
     {
-        QString relative;
         QString absolute;
+        qsizetype from = 0; // where the name lies in absolute
+        qsizetype size = 0;
+
+        QStringView Relative() const { return QStringView(absolute).sliced(from, size); }
     };
 
-    // False when relative is there already; it keeps its absolute path.
-    bool Add(const QString &relative, const QString &absolute);
+    explicit ExclusionMap(const QString &areaPath);
+
+    // Adds the folder absolute below the search area under its name
+    // (RelativeName). The place of the new entry in name order; none when
+    // the name is there already, which keeps its absolute path.
+    std::optional<std::size_t> Add(QString absolute);
     // The absolute path of relative, or null.
     const QString *Find(QStringView relative) const;
     // The absolute path of relative, which is no longer there; empty when it never was.
@@ -42,6 +55,12 @@ public:
     std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
 
 private:
+    int Compare(QStringView a, QStringView b) const;
+    // The first entry whose name is not before relative.
+    std::vector<Entry>::const_iterator LowerBound(QStringView relative) const;
+
+    qsizetype m_areaLength;
+    cv::vek::rovo::serverlibs::PathCase m_case;
     std::vector<Entry> m_entries;
 };
 
@@ -51,7 +70,7 @@ struct SearchAreaRecord
     QString path;        // the folder as the configuration knows it: its key
     QString clientPath;  // the folder as this computer opens it
     QString displayText; // the text of its tree item
-    ExclusionMap excluded;
+    ExclusionMap excluded; // below path
     QTreeWidgetItem *item = nullptr;
 };
 
@@ -59,7 +78,7 @@ using SearchAreaList = std::vector<SearchAreaRecord>;
 
 // The excluded folder's path below area: one trailing separator dropped,
 // area's length cut off the front, one leading separator dropped.
-QString RelativeName(const QString &excluded, const QString &area);
+QString RelativeName(QStringView excluded, QStringView area);
 
 // Replaces areas by the search areas of view. 0, or a negative result when
 // the view failed; the search areas read until then stay.
@@ -86,8 +105,13 @@ QString PlaceBelow(const SearchAreaRecord &area, const QString &path, const QStr
 // stay where they are, now excluded from the new search area.
 struct AbsorbedArea
 {
-    std::size_t index;                      // in the list the new search area was compared with
-    std::vector<ExclusionMap::Entry> moved; // path below the new search area, absolute path
+    struct Moved
+    {
+        QString relative; // below the new search area
+        QString absolute;
+    };
+    std::size_t index; // in the list the new search area was compared with
+    std::vector<Moved> moved;
 };
 
 // The search areas of areas that a new search area (path, clientPath)

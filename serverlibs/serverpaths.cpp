@@ -74,10 +74,25 @@ bool IsWindowsFormPath(std::u16string_view path)
 
 int ComparePaths(std::u16string_view a, std::u16string_view b)
 {
+    return ComparePaths(a, b, IgnoreCase(a, b) ? PathCase::Ignored : PathCase::Exact);
+}
+
+int ComparePaths(std::u16string_view a, std::u16string_view b, PathCase below)
+{
     const int shown = krn::CompareNoCase(a, b);
-    if (shown != 0 || IgnoreCase(a, b))
+    if (shown != 0 || below == PathCase::Ignored)
         return shown;
     return a.compare(b);
+}
+
+PathCase CaseBelow(std::u16string_view folder)
+{
+    return IsWindowsFormPath(folder) ? PathCase::Ignored : PathCase::Exact;
+}
+
+PathCase CaseBelow(const QString &folder)
+{
+    return CaseBelow(krn::ToView(folder));
 }
 
 int ComparePaths(const QString &a, const QString &b)

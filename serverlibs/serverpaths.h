@@ -41,6 +41,18 @@ int ComparePaths(const QString &a, const QString &b);
 bool SamePath(std::u16string_view a, std::u16string_view b);
 bool SamePath(const QString &a, const QString &b);
 
+// The paths below one folder (excluded folders named relative to their
+// search area) carry no form of their own: the folder's form decides.
+enum class PathCase
+{
+    Exact,
+    Ignored, // below a folder in the Windows form
+};
+PathCase CaseBelow(std::u16string_view folder);
+PathCase CaseBelow(const QString &folder);
+// ComparePaths for two paths below one folder of that case.
+int ComparePaths(std::u16string_view a, std::u16string_view b, PathCase below);
+
 // The text after the last '\' or '/', once one trailing separator is dropped.
 std::u16string_view LastComponent(std::u16string_view path);
 

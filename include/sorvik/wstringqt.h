@@ -13,7 +13,7 @@ namespace cv::krn {
 
 inline QString ToQString(const WString &text)
 {
-    return QString::fromUtf16(text.c_str(), qsizetype(text.size()));
+    return QString(reinterpret_cast<const QChar *>(text.c_str()), qsizetype(text.size()));
 }
 
 inline WString FromQString(const QString &text)
@@ -29,7 +29,7 @@ inline std::u16string_view ToView(const QString &text)
 
 inline QString ToQString(std::u16string_view text)
 {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
 }
 
 } // namespace cv::krn

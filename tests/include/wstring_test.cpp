@@ -88,4 +88,14 @@ TEST(WString, RoundTripsThroughQStringIncludingSurrogatePairs)
     EXPECT_TRUE(cv::krn::FromQString(QString()).empty());
 }
 
+// A file name may begin with a byte-order mark or its swapped form; a
+// decoder would drop the one and byte-swap the text after the other.
+TEST(WString, ReachesQStringCharacterForCharacter)
+{
+    for (const std::u16string &text : {std::u16string(u"\uFEFF/data"), std::u16string(u"\uFFFEab")}) {
+        EXPECT_EQ(cv::krn::ToQString(WString(text)).toStdU16String(), text);
+        EXPECT_EQ(cv::krn::ToQString(std::u16string_view(text)).toStdU16String(), text);
+    }
+}
+
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(SearchAreas, QuestionsOfTheAddDialogAreAnsweredFromThePage)
         const int result = tester.TestClientPath(cv::krn::WString(path), name);
         return std::to_string(result) + " " + testsupport::Narrow(name.view());
     };
-    EXPECT_EQ(clientTest(u"/DATA/b"), "1 Bravo") << "the same folder, case ignored";
+    EXPECT_EQ(clientTest(u"/data/B"), "1 Bravo") << "the same folder";
     EXPECT_EQ(clientTest(u"/data/A/x"), "2 Alpha");
     EXPECT_EQ(clientTest(u"/mnt"), "-1 Other") << "by client path";
     EXPECT_EQ(clientTest(u"/data/Alpha"), "0 untouched") << "a longer name is no folder below";
@@ -163,8 +163,8 @@ TEST_F(SearchAreas, AddingAFolderAbsorbsTheSearchAreasInsideIt)
     EXPECT_EQ(CConMenuCTreeCtrl::Position(*Area(1)), 1);
     EXPECT_EQ(Tree().SelectedItem(), Area(1));
     EXPECT_EQ(Buttons(), "11110");
-    ASSERT_NE(page.SearchAreas()[1].excluded.Find(u"a/tmp"), nullptr);
-    EXPECT_EQ(*page.SearchAreas()[1].excluded.Find(u"a/tmp"), QStringLiteral("/data/A/Tmp")) << "case ignored";
+    ASSERT_NE(page.SearchAreas()[1].excluded.Find(u"A/Tmp"), nullptr);
+    EXPECT_EQ(*page.SearchAreas()[1].excluded.Find(u"A/Tmp"), QStringLiteral("/data/A/Tmp"));
 
     Commit();
     EXPECT_EQ(Snapshot(), (Lines{"/other | /other | Other", "/data | /data | Data", "  /data/A/Tmp | A/Tmp"}));

@@ -164,7 +164,7 @@ TEST_F(SearchAreaTree, ExcludingASubfolder)
         page.OnCommand(resources::ID_EXCLUDE_SUBFOLDER);
     };
     exclude(Child(0, 0), QStringLiteral("/data/A"));
-    exclude(Area(0), QStringLiteral("/DATA/A/"));
+    exclude(Area(0), QStringLiteral("/data/A/"));
     exclude(Area(0), QStringLiteral("/data/A/Tmp/"));
     exclude(Area(0), QStringLiteral("/data/Alpha"));
     const std::string browse = LoadString(Str::SelectFolderToExclude).toStdString() + " | /data/A | ";

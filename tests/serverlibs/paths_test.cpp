@@ -68,6 +68,13 @@ TEST(ServerPaths, PathsOfThisPlatformCompareExactlyWindowsPathsIgnoreCase)
     EXPECT_TRUE(SamePath(QStringLiteral("D:\\Data"), QStringLiteral("d:\\data")));
     EXPECT_FALSE(IsFolderPrefix(QStringLiteral("/data/Alpha"), QStringLiteral("/data/alpha/x")));
     EXPECT_EQ(ComparePaths(QStringLiteral("D:\\Data"), QStringLiteral("d:\\data")), 0);
+
+    // Names below a folder take the folder's form: "x" alone has none.
+    EXPECT_EQ(CaseBelow(u"D:\\Share"), PathCase::Ignored);
+    EXPECT_EQ(CaseBelow(QStringLiteral("/data")), PathCase::Exact);
+    EXPECT_EQ(ComparePaths(u"x", u"X", PathCase::Ignored), 0);
+    EXPECT_GT(ComparePaths(u"x", u"X", PathCase::Exact), 0);
+    EXPECT_LT(ComparePaths(u"X", u"y", PathCase::Exact), 0) << "ordered ignoring case";
 }
 
 TEST(ServerPaths, PathsSortAsTheUserReadsThemAndFoldersDifferingInCaseStayApart)
