@@ -2,6 +2,7 @@
 
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/serverdialogsapp.h"
+#include "optimize/optimizecustompropsdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
@@ -29,8 +30,16 @@ public:
         return dialog.DoModal();
     }
 
-    // The optimize and reset dialogs do not exist yet.
-    std::int32_t RunOptimizeDialog(const krn::WString &, const HostSettings &) override { return kDialogNotCreated; }
+    std::int32_t RunOptimizeDialog(const krn::WString &connection, const HostSettings &host) override
+    {
+        if (!TheApp().EnsureApplication())
+            return kDialogNotCreated;
+        optimize::COptimizeCustomPropsDlg dialog(connection, host.waitFlag);
+        dialog.SetHostSettings(host.window);
+        return dialog.DoModal();
+    }
+
+    // The reset dialog does not exist yet.
     std::int32_t RunResetDialog(cv::rovo::ISorvik &, const HostSettings &) override { return kDialogNotCreated; }
 
     std::int32_t RunSearchAreaDialog(SearchAreaDialogData &data, IInputTester &tester,

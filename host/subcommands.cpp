@@ -18,6 +18,8 @@ constexpr Subcommand kSubcommands[] = {
      &RunRemove, "is neither a search area nor an excluded folder"},
     {"properties", "", "the properties dialog (search areas, Parselets, file extensions, indexer, advanced)", 0, 0,
      &RunProperties},
+    {"optimize", "", "the Optimize Custom Properties dialog: which custom properties the server stores optimized", 0, 0,
+     &RunOptimize},
     {"stats", "[--portname NAME] [--identification TEXT --secretkey-file FILE] [--wait]",
      "asks a running server instance for its index statistics (no display needed)", 0, 7, nullptr},
 };

@@ -146,6 +146,47 @@ constexpr Entry kTable[] = {
     // The File Extensions page.
 
     // The Optimize Custom Properties dialog and its grid.
+    {Str::OptimizeTitle, QT_TRANSLATE_NOOP("ServerDialogs", "Optimize Custom Properties for %1s")},
+    {Str::OptimizeAllButton, QT_TRANSLATE_NOOP("ServerDialogs", "&Optimize All")},
+    {Str::OptimizeReadError,
+     QT_TRANSLATE_NOOP("ServerDialogs",
+                       "An error has occurred while reading the Sorvik configuration. Try to restart the Sorvik.")},
+    {Str::OptimizeWriteError, QT_TRANSLATE_NOOP("ServerDialogs", "Optimizing properties has caused an error.")},
+    {Str::OptimizingProperties, QT_TRANSLATE_NOOP("ServerDialogs", "Optimizing Properties...")},
+    {Str::IndexingNotCompleted,
+     QT_TRANSLATE_NOOP("ServerDialogs", "Indexing has not yet completed. Property lists may be incomplete.")},
+    {Str::StalePropertiesQuestion,
+     QT_TRANSLATE_NOOP("ServerDialogs", "You have optimized custom properties which are no longer in the index. Do you "
+                                        "want to switch the status for these properties back to \"not optimized\"?")},
+    {Str::PropertiesAddedForOptimization,
+     QT_TRANSLATE_NOOP(
+         "ServerDialogs",
+         "Added %1d channel properties, %2d group properties, and %3d file properties for optimization.")},
+    {Str::NoPropertiesAdded, QT_TRANSLATE_NOOP("ServerDialogs", "No properties added for optimization.")},
+    {Str::ServerInformation, QT_TRANSLATE_NOOP("ServerDialogs", "Server Information")},
+    {Str::PropertyLanguage, QT_TRANSLATE_NOOP("ServerDialogs", "eng")},
+    {Str::OptimizedTool, QT_TRANSLATE_NOOP("ServerDialogs", "Optimized")},
+    {Str::NotOptimizedTool, QT_TRANSLATE_NOOP("ServerDialogs", "Not Optimized")},
+    {Str::ShowOccurrencesTool, QT_TRANSLATE_NOOP("ServerDialogs", "Show occurrences of custom properties")},
+    {Str::RefreshOccurrencesTool, QT_TRANSLATE_NOOP("ServerDialogs", "Refresh occurrences of custom properties")},
+    {Str::UpdatingOccurrences, QT_TRANSLATE_NOOP("ServerDialogs", "Updating occurrences. This may take some time.")},
+    {Str::PropertyHeader, QT_TRANSLATE_NOOP("ServerDialogs", "Property")},
+    {Str::PropertyOccurrencesHeader, QT_TRANSLATE_NOOP("ServerDialogs", "Property (#)")},
+    {Str::OptimizationHeader, QT_TRANSLATE_NOOP("ServerDialogs", "Optimization")},
+    {Str::DataTypeHeader, QT_TRANSLATE_NOOP("ServerDialogs", "Data Type")},
+    {Str::PropertyWithOccurrences, QT_TRANSLATE_NOOP("ServerDialogs", "%1s (%2d)")},
+    {Str::NoCustomProperties, QT_TRANSLATE_NOOP("ServerDialogs", "No custom properties available.")},
+    {Str::NotOptimizedState, QT_TRANSLATE_NOOP("ServerDialogs", "Not optimized")},
+    {Str::OptimizedState, QT_TRANSLATE_NOOP("ServerDialogs", "Optimized")},
+    {Str::IntegerType, QT_TRANSLATE_NOOP("ServerDialogs", "Integer")},
+    {Str::NumericType, QT_TRANSLATE_NOOP("ServerDialogs", "Numeric")},
+    {Str::StringType, QT_TRANSLATE_NOOP("ServerDialogs", "String")},
+    {Str::TimeType, QT_TRANSLATE_NOOP("ServerDialogs", "Time")},
+    {Str::UnknownType, QT_TRANSLATE_NOOP("ServerDialogs", "Unknown")},
+    {Str::DefaultDataTypeWidth, QT_TRANSLATE_NOOP("ServerDialogs", "Default datatype")},
+    {Str::OptimizeNoSorvik,
+     QT_TRANSLATE_NOOP("ServerDialogs", "the server API library has no Sorvik object for this connection")},
+    {Str::OptimizeServerNotRunning, QT_TRANSLATE_NOOP("ServerDialogs", "the Sorvik's server is not running")},
 };
 
 static_assert(std::size(kTable) == std::size_t(Str::Count), "every Str has exactly one row");

@@ -108,6 +108,38 @@ enum class Str
     // The File Extensions page.
 
     // The Optimize Custom Properties dialog and its grid.
+    OptimizeTitle,
+    OptimizeAllButton,
+    OptimizeReadError,
+    OptimizeWriteError,
+    OptimizingProperties,
+    IndexingNotCompleted,
+    StalePropertiesQuestion,
+    PropertiesAddedForOptimization,
+    NoPropertiesAdded,
+    ServerInformation,
+    PropertyLanguage,
+    OptimizedTool,
+    NotOptimizedTool,
+    ShowOccurrencesTool,
+    RefreshOccurrencesTool,
+    UpdatingOccurrences,
+    PropertyHeader,
+    PropertyOccurrencesHeader,
+    OptimizationHeader,
+    DataTypeHeader,
+    PropertyWithOccurrences,
+    NoCustomProperties,
+    NotOptimizedState,
+    OptimizedState,
+    IntegerType,
+    NumericType,
+    StringType,
+    TimeType,
+    UnknownType,
+    DefaultDataTypeWidth,
+    OptimizeNoSorvik,
+    OptimizeServerNotRunning,
 
     Count
 };
