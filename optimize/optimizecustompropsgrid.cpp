@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <span>
+#include <unordered_set>
 
 namespace cv::vek::rovo::optimize {
 
@@ -72,26 +74,24 @@ void COptimizeCustomPropsGrid::Load()
     if (!m_indexManager)
         return;
     std::vector<PropertyRecord> records;
-    std::unordered_set<std::u16string> seen;
     // What could be read is shown; the server's failures are not the user's to handle here.
     bool complete = false;
     try {
-        ReadLevelProperties(records, seen);
+        ReadLevelProperties(records);
         complete = true;
     } catch (const Exception &) {
     }
     try {
         // Only against the whole list can a property be told to be no longer in the index.
         if (complete)
-            ReadStaleProperties(records, seen);
+            ReadStaleProperties(records);
         AskElementCount();
     } catch (const Exception &) {
     }
     m_model.SetRecords(std::move(records));
 }
 
-void COptimizeCustomPropsGrid::ReadLevelProperties(std::vector<PropertyRecord> &records,
-                                                   std::unordered_set<std::u16string> &seen)
+void COptimizeCustomPropsGrid::ReadLevelProperties(std::vector<PropertyRecord> &records)
 {
     const RefPtr<cv::rovo::ILevelPropertyList> list = serverlibs::GetLevelProperties(*m_indexManager, m_level);
     if (!list)
@@ -107,30 +107,37 @@ void COptimizeCustomPropsGrid::ReadLevelProperties(std::vector<PropertyRecord> &
         record.savedState = record.state;
         if (const std::optional<std::uint32_t> chosen = m_model.PendingState(record.name))
             record.state = *chosen;
-        seen.insert(record.name.toU16String());
         records.push_back(std::move(record));
     }
 }
 
-void COptimizeCustomPropsGrid::ReadStaleProperties(std::vector<PropertyRecord> &records,
-                                                   std::unordered_set<std::u16string> &seen)
+void COptimizeCustomPropsGrid::ReadStaleProperties(std::vector<PropertyRecord> &records)
 {
     if (!m_indexStatus)
         return;
     const RefPtr<cv::vekex::IContainer> states = serverlibs::StringContainer({});
     const RefPtr<cv::vekex::IStringList> names = serverlibs::ListOptimizedProperties(*m_indexStatus, m_level, *states);
     const std::span<const WString> texts = serverlibs::Texts(names.get());
+    if (texts.empty())
+        return;
     const std::uint32_t stateCount = states->GetValueCount();
     const std::int16_t *values = states->GetValues();
+    // The names seen refer to the records' own texts, which stay where they
+    // are: the records never need more room than this.
+    records.reserve(records.size() + texts.size());
+    std::unordered_set<std::u16string_view> seen;
+    seen.reserve(records.size() + texts.size());
+    for (const PropertyRecord &record : records)
+        seen.insert(record.name.view());
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (seen.count(texts[k].toU16String()))
+        if (seen.count(texts[k].view()))
             continue;
         // A list with fewer states than names ends where its states end.
         if (k >= stateCount || !values)
             break;
         const auto state = std::uint32_t(std::int32_t(values[k]));
         records.push_back(PropertyRecord{texts[k], 0, state, state, std::uint32_t(records.size())});
-        seen.insert(texts[k].toU16String());
+        seen.insert(records.back().name.view());
         ++m_staleCount;
     }
 }

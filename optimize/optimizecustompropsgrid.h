@@ -16,9 +16,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace cv::vek::rovo::optimize {
@@ -93,8 +91,8 @@ protected:
 
 private:
     void Load();
-    void ReadLevelProperties(std::vector<cv::rovo::PropertyRecord> &records, std::unordered_set<std::u16string> &seen);
-    void ReadStaleProperties(std::vector<cv::rovo::PropertyRecord> &records, std::unordered_set<std::u16string> &seen);
+    void ReadLevelProperties(std::vector<cv::rovo::PropertyRecord> &records);
+    void ReadStaleProperties(std::vector<cv::rovo::PropertyRecord> &records);
     void AskElementCount();
     void Sort(int column, bool reverse);
     void AfterLoad();

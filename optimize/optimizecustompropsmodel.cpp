@@ -8,7 +8,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <numeric>
 
 namespace cv::vek::rovo::optimize {
 
@@ -52,7 +51,7 @@ void COptimizeCustomPropsModel::SetRecords(std::vector<cv::rovo::PropertyRecord>
     m_rows.reserve(records.size());
     for (cv::rovo::PropertyRecord &record : records) {
         krn::NoCaseKey name(krn::ToQString(record.name));
-        m_rows.push_back(Row{std::move(record), std::move(name)});
+        m_rows.push_back(Row{std::move(record), std::move(name), 0});
     }
     endResetModel();
 }
@@ -137,27 +136,24 @@ template <typename Less>
 void COptimizeCustomPropsModel::SortRows(Less less)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::uint32_t> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(m_rows[a], m_rows[b]); });
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+        m_rows[row].sortedFrom = int(row);
+    std::sort(m_rows.begin(), m_rows.end(), less);
 
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newRowOf(m_rows.size());
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        newRowOf[order[at]] = int(at);
-        sorted.push_back(std::move(m_rows[order[at]]));
-    }
-    m_rows = std::move(sorted);
-
+    // The current cell and the selection go with their rows.
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &old : before) {
-        const bool record = old.row() < int(newRowOf.size());
-        after << (record ? index(newRowOf[std::size_t(old.row())], old.column()) : old);
+    if (!before.isEmpty()) {
+        std::vector<int> newRowOf(m_rows.size());
+        for (std::size_t row = 0; row < m_rows.size(); ++row)
+            newRowOf[std::size_t(m_rows[row].sortedFrom)] = int(row);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &old : before) {
+            const bool record = old.row() < int(newRowOf.size());
+            after << (record ? index(newRowOf[std::size_t(old.row())], old.column()) : old);
+        }
+        changePersistentIndexList(before, after);
     }
-    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -90,6 +90,7 @@ private:
     {
         cv::rovo::PropertyRecord record;
         krn::NoCaseKey name;
+        int sortedFrom; // the row's place before the sort
     };
 
     // Orders names without regard to case, and keeps names that differ

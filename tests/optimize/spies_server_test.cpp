@@ -82,6 +82,7 @@ TEST_F(ServerSpies, TheOptimizationObjectsOfARunningServerAreSpiedOn)
     }
     log->failures.clear();
     cv::vek::CallWithStatus([&](std::int32_t *status) { editor->Commit(status); });
+    serverlibs::WaitForUpdate(*indexManager); // the server takes the commit up on its own time
     cv::vek::CallWithStatus(
         [&](std::int32_t *status) { indexStatus->GetOptimizationState(level, WString(u"unit"), &state, status); });
     EXPECT_EQ(state, cv::rovo::kOptimizedDefault) << "the commit reached the server";
