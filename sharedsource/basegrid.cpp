@@ -2,6 +2,7 @@
 
 #include "sharedsource/griddelegate.h"
 
+#include <QComboBox>
 #include <QEvent>
 
 #include <algorithm>
@@ -60,6 +61,19 @@ std::vector<int> ToBaseGrid::SelectedRows() const
     if (rows.empty() && currentIndex().isValid())
         rows.push_back(currentIndex().row());
     return rows;
+}
+
+bool ToBaseGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (trigger == QAbstractItemView::SelectedClicked || trigger == QAbstractItemView::DoubleClicked) {
+        for (QComboBox *combo : viewport()->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly)) {
+            if (combo->isVisible())
+                QMetaObject::invokeMethod(combo, &QComboBox::showPopup, Qt::QueuedConnection);
+        }
+    }
+    return true;
 }
 
 void ToBaseGrid::changeEvent(QEvent *event)

@@ -5,7 +5,7 @@
 // Whole rows are selected, several at a time with Shift, Ctrl and the
 // keyboard; text that does not fit ends with an ellipsis; rows are of one
 // height, 5 pixels taller than the font needs, and neither rows nor columns
-// move.
+// move. A drop-down cell edited by the mouse drops its list down at once.
 
 #include "sharedsource/vekgridsortctrl.h"
 
@@ -31,6 +31,7 @@ public:
     std::vector<int> SelectedRows() const;
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

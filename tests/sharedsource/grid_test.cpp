@@ -6,6 +6,7 @@
 #include "sharedsource/vekgridsortctrl.h"
 #include "uitest.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -142,6 +143,21 @@ TEST_F(Grid, ADropDownCellStoresThePickedValueAtOnce)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_grid->findChild<QComboBox *>(), nullptr) << "the pick ends the editing";
     EXPECT_TRUE(m_grid->hasFocus());
+}
+
+TEST_F(Grid, ADropDownCellEditedByTheMouseDropsItsListDown)
+{
+    QStandardItem &cell = *m_model.item(2, 1);
+    cell.setData(QVariant::fromValue(GridChoices{GridChoice{QStringLiteral("Not optimized"), 101},
+                                                 GridChoice{QStringLiteral("Optimized"), 0}}),
+                 sharedsource::kGridChoicesRole);
+    const QPoint at = m_grid->visualRect(cell.index()).center();
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(m_grid->viewport(), Qt::LeftButton, {}, at);
+    auto *combo = m_grid->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 2000));
+    combo->hidePopup();
 }
 
 TEST_F(Grid, TabWalksTheCellsAndLeavesTheGridAtEitherEnd)
