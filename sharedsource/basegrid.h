@@ -22,6 +22,8 @@ class ToBaseGrid : public QTableView
 public:
     explicit ToBaseGrid(QWidget *parent = nullptr);
 
+    using QTableView::edit;
+
     CVekGridSortCtrl &SortHeader() const { return *m_header; }
     // The width a column gets when nothing else decides.
     int DefaultColumnWidth() const;
