@@ -15,6 +15,7 @@
 #include "serverlibs/rovoapilibrary.h"
 #include "serverlibs/vekexlibrary.h"
 #include "sorvik/wstringqt.h"
+#include "support/refcountedfake.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -70,27 +71,7 @@ const Sample &TheSample()
     return sample;
 }
 
-template <typename Interface>
-class InMemory : public Interface
-{
-public:
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~InMemory() = default;
-
-private:
-    std::uint32_t m_refs = 1;
-};
-
-class MemoryList final : public InMemory<api::ILevelPropertyList>
+class MemoryList final : public testsupport::RefCountedFake<api::ILevelPropertyList>
 {
 public:
     void Fetch(std::int32_t *) override {}
@@ -104,7 +85,7 @@ public:
     bool IsCountingOccurrences(std::int32_t *) override { return false; }
 };
 
-class MemoryStatus final : public InMemory<api::IIndexStatus>
+class MemoryStatus final : public testsupport::RefCountedFake<api::IIndexStatus>
 {
 public:
     void GetIndexingProgress(std::uint32_t *done, std::uint32_t *total, api::ProgressTime *, std::int32_t *) override
@@ -122,7 +103,7 @@ public:
     }
 };
 
-class MemoryManager final : public InMemory<api::IIndexManager>
+class MemoryManager final : public testsupport::RefCountedFake<api::IIndexManager>
 {
 public:
     double GetVersion(std::int32_t *) override { return 18.0; }
