@@ -9,6 +9,8 @@
 #include "sharedsource/waitcursor.h"
 #include "sorvik/vekexception.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -373,6 +375,34 @@ void COptimizeCustomPropsGrid::resizeEvent(QResizeEvent *event)
 {
     ToDiaGrid::resizeEvent(event);
     ApplyColumnWidths();
+}
+
+void COptimizeCustomPropsGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    emit commandMenuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                          : KeyboardMenuPosition());
+}
+
+void COptimizeCustomPropsGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        ToDiaGrid::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit commandMenuRequested(KeyboardMenuPosition());
+}
+
+QPoint COptimizeCustomPropsGrid::KeyboardMenuPosition() const
+{
+    const QRect cell = visualRect(currentIndex());
+    if (!cell.isValid())
+        return viewport()->mapToGlobal(QPoint(0, 0));
+    // The rectangle's bottom() is its last row; the corner lies below it.
+    return viewport()->mapToGlobal(QPoint(cell.left(), cell.top() + cell.height()));
 }
 
 void COptimizeCustomPropsGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

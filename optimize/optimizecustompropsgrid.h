@@ -82,10 +82,14 @@ public:
 signals:
     // The selection changed, or the current cell moved to a property.
     void selectionTouched();
+    // A right click, the Menu key or Shift+F10 asks for the page's commands.
+    void commandMenuRequested(const QPoint &globalPosition);
 
 protected:
     QModelIndex NextTabCell(const QModelIndex &current, bool backwards) const override;
     void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
@@ -99,6 +103,8 @@ private:
     void ComputeColumnWidths();
     void ApplyColumnWidths();
     void OnColumnDragged(int column, int width);
+    // Below the current cell, where a menu opened by key belongs.
+    QPoint KeyboardMenuPosition() const;
 
     krn::RefPtr<cv::rovo::IIndexManager> m_indexManager;
     krn::RefPtr<cv::rovo::IIndexStatus> m_indexStatus;

@@ -3,7 +3,13 @@
 #include "resources/strings.h"
 #include "resources/templates/optimizecustomprops.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
 
 namespace cv::vek::rovo::optimize {
 
@@ -65,6 +71,7 @@ bool COptimizeCustomPropsTab::OnInitDialog()
     PlaceOver(*m_grid, IDC_CUSTOM_PROPS_GRID);
     m_grid->show();
     connect(m_grid, &COptimizeCustomPropsGrid::selectionTouched, this, &COptimizeCustomPropsTab::OnGridSelection);
+    connect(m_grid, &COptimizeCustomPropsGrid::commandMenuRequested, this, &COptimizeCustomPropsTab::ShowCommandMenu);
     EnableButtons(m_grid->HasProperties());
 
     ToBaseDlg::OnInitDialog();
@@ -130,6 +137,27 @@ void COptimizeCustomPropsTab::OnCommand(int command)
     default:
         break;
     }
+}
+
+void COptimizeCustomPropsTab::ShowCommandMenu(const QPoint &globalPosition)
+{
+    using namespace resources;
+    // The menu has no parent: the page may go while the menu is open.
+    const auto menu = std::make_unique<QMenu>();
+    menu->setFont(font());
+    const auto add = [&menu](const sharedsource::ToToolBar &bar, int command) {
+        QAction *action = menu->addAction(bar.Button(command)->toolTip());
+        action->setData(command);
+        action->setEnabled(bar.IsButtonEnabled(command));
+    };
+    add(*m_optimization, ID_MARK_OPTIMIZED);
+    add(*m_optimization, ID_MARK_NOT_OPTIMIZED);
+    menu->addSeparator();
+    add(*m_occurrences, ID_SHOW_OCCURRENCES);
+    const QPointer<COptimizeCustomPropsTab> alive(this);
+    const QAction *chosen = menu->exec(globalPosition);
+    if (chosen && alive)
+        OnCommand(chosen->data().toInt());
 }
 
 void COptimizeCustomPropsTab::StartOccurrenceCount()

@@ -61,6 +61,8 @@ protected:
 
 private:
     void StartOccurrenceCount();
+    // The commands of both toolbars, as their buttons stand, for the keyboard.
+    void ShowCommandMenu(const QPoint &globalPosition);
     void EnableButtons(bool enabled);
 
     krn::RefPtr<cv::rovo::IIndexManager> m_indexManager;

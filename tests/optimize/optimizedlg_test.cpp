@@ -16,9 +16,13 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -91,6 +95,28 @@ protected:
         model.setData(model.index(model.RowOf(name), Column::OptimizationColumn), int(state));
     }
     void Press(int button) { GetControl<QAbstractButton>(m_dialog.get(), button).click(); }
+    // The entries of the menu the key opens in the grid, after picking choose.
+    static std::vector<std::string> MenuByKey(QWidget &grid, const QKeyCombination &key, const QString &choose)
+    {
+        std::vector<std::string> entries;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction *action : menu->actions()) {
+                entries.push_back(action->isSeparator() ? "-"
+                                                        : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                if (action->text() == choose)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        poll.start(10);
+        QTest::keyClick(&grid, key.key(), key.keyboardModifiers());
+        return entries;
+    }
     bool Closed() const { return !m_dialog->isVisible(); }
     static std::string Box(const char *caption, Str text, const char *icon, const char *buttons)
     {
@@ -337,6 +363,25 @@ TEST_F(OptimizeDialog, TheToolbarMarksTheSelectedPropertiesAndASelectionEnablesO
     EXPECT_EQ(channel.OptimizationToolBar()->Button(resources::ID_MARK_NOT_OPTIMIZED)->toolTip(), "Not Optimized");
     channel.OptimizationToolBar()->Button(resources::ID_MARK_NOT_OPTIMIZED)->click();
     EXPECT_EQ(State(Level::Channel, u"unit"), kNot);
+}
+
+TEST_F(OptimizeDialog, TheToolbarsCommandsAreAMenuAwayFromTheKeyboard)
+{
+    Open();
+    COptimizeCustomPropsTab &channel = Tab(Level::Channel);
+    COptimizeCustomPropsGrid &grid = *channel.Grid();
+    m_dialog->Tabs().setCurrentWidget(&channel);
+    grid.setCurrentIndex(grid.Model().index(grid.Model().RowOf(u"gain"), Column::PropertyColumn));
+    channel.OptimizationToolBar()->SetButtonEnabled(resources::ID_MARK_NOT_OPTIMIZED, false);
+    EXPECT_EQ(MenuByKey(grid, Qt::ShiftModifier | Qt::Key_F10, QStringLiteral("Optimized")),
+              (std::vector<std::string>{"Optimized", "Not Optimized (off)", "-",
+                                        "Show occurrences of custom properties"}));
+    EXPECT_EQ(State(Level::Channel, u"gain"), 0u);
+
+    MenuByKey(grid, QKeyCombination(Qt::Key_Menu), QStringLiteral("Show occurrences of custom properties"));
+    EXPECT_TRUE(channel.IsUpdatingOccurrences());
+    EXPECT_EQ(MenuByKey(grid, QKeyCombination(Qt::Key_Menu), QString()).back(),
+              "Refresh occurrences of custom properties (off)");
 }
 
 TEST_F(OptimizeDialog, OccurrencesAreCountedWithDotsOfProgressThenShown)
