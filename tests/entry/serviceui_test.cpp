@@ -178,9 +178,7 @@ TEST_F(ModuleUi, TheOptimizeDialogRunsModallyAndWithoutAServerShowsItsErrorPanel
     uitest::ModalPoller poller;
     poller.Expect(
         "the optimize dialog",
-        [](QWidget &w) {
-            return w.windowTitle() == FormatString(Str::OptimizeTitle, LoadString(Str::MySorvik));
-        },
+        [](QWidget &w) { return w.windowTitle() == FormatString(Str::OptimizeTitle, LoadString(Str::MySorvik)); },
         [](QWidget &w) {
             EXPECT_TRUE(GetControl<QWidget>(&w, resources::IDC_OPTIMIZE_ERROR_TEXT).isVisible());
             GetControl<QAbstractButton>(&w, resources::IDOK).click();

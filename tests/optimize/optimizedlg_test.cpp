@@ -106,8 +106,8 @@ protected:
                 return;
             poll.stop();
             for (QAction *action : menu->actions()) {
-                entries.push_back(action->isSeparator() ? "-"
-                                                        : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                entries.push_back(
+                    action->isSeparator() ? "-" : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
                 if (action->text() == choose)
                     menu->setActiveAction(action);
             }
@@ -373,9 +373,9 @@ TEST_F(OptimizeDialog, TheToolbarsCommandsAreAMenuAwayFromTheKeyboard)
     m_dialog->Tabs().setCurrentWidget(&channel);
     grid.setCurrentIndex(grid.Model().index(grid.Model().RowOf(u"gain"), Column::PropertyColumn));
     channel.OptimizationToolBar()->SetButtonEnabled(resources::ID_MARK_NOT_OPTIMIZED, false);
-    EXPECT_EQ(MenuByKey(grid, Qt::ShiftModifier | Qt::Key_F10, QStringLiteral("Optimized")),
-              (std::vector<std::string>{"Optimized", "Not Optimized (off)", "-",
-                                        "Show occurrences of custom properties"}));
+    EXPECT_EQ(
+        MenuByKey(grid, Qt::ShiftModifier | Qt::Key_F10, QStringLiteral("Optimized")),
+        (std::vector<std::string>{"Optimized", "Not Optimized (off)", "-", "Show occurrences of custom properties"}));
     EXPECT_EQ(State(Level::Channel, u"gain"), 0u);
 
     MenuByKey(grid, QKeyCombination(Qt::Key_Menu), QStringLiteral("Show occurrences of custom properties"));
