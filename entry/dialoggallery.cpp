@@ -2,15 +2,18 @@
 
 #include "configdialog/resetsorvikdlg.h"
 #include "configdialog/rovoconfigdlg.h"
+#include "entry/gallerysamples.h"
 #include "optimize/filefiltersdlg.h"
+#include "optimize/optimizecustompropsdlg.h"
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "pages/indexmonitoringdlg.h"
-#include "pages/pluginoverviewdlg.h"
 #include "pages/indexschedule.h"
-#include "resources/templates/indexer.h"
+#include "pages/pluginoverviewdlg.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
+#include "resources/templates/indexer.h"
+#include "resources/templates/optimizecustomprops.h"
 #include "resources/templates/pluginoverview.h"
 #include "sharedsource/prompts.h"
 #include "sharedsource/reportlist.h"
@@ -232,6 +235,51 @@ public:
         Save(*window, QStringLiteral("wait-window.png"));
     }
 
+    // The optimize dialog on a sample server: the user's changes in bold,
+    // each sort, the occurrences while they are counted and once shown.
+    void Optimize()
+    {
+        using optimize::COptimizeCustomPropsDlg;
+        using Level = COptimizeCustomPropsDlg::Level;
+        using Column = optimize::COptimizeCustomPropsModel::Column;
+        COptimizeCustomPropsDlg dialog(krn::WString(), 1, nullptr,
+                                       [](const krn::WString &) { return SampleSorvik(true); });
+        dialog.SetHostSettings(m_host);
+        if (dialog.CreateModeless(nullptr) != 1 || dialog.IsErrorMode())
+            return;
+        optimize::COptimizeCustomPropsTab &files = *dialog.Tab(Level::File);
+        optimize::COptimizeCustomPropsGrid &grid = *files.Grid();
+        optimize::COptimizeCustomPropsModel &model = grid.Model();
+        model.ChooseState(model.RowOf(u"operator"), cv::rovo::kOptimizedDefault);
+        model.ChooseState(model.RowOf(u"title"), cv::rovo::kNotOptimized);
+        grid.MoveCurrentCell(model.index(model.RowOf(u"title"), Column::OptimizationColumn));
+        Save(dialog, QStringLiteral("optimize.png"), false);
+        grid.OnSortButton(Column::PropertyColumn);
+        Save(dialog, QStringLiteral("optimize-sorted-by-property.png"), false);
+        grid.OnSortButton(Column::PropertyColumn);
+        Save(dialog, QStringLiteral("optimize-sorted-by-property-descending.png"), false);
+        grid.OnSortButton(Column::DataTypeColumn);
+        Save(dialog, QStringLiteral("optimize-sorted-by-data-type.png"), false);
+        grid.OnSortButton(Column::OptimizationColumn);
+        Save(dialog, QStringLiteral("optimize-sorted-by-optimization.png"), false);
+        files.OnCommand(resources::ID_SHOW_OCCURRENCES);
+        Save(dialog, QStringLiteral("optimize-counting-occurrences.png"), false);
+        files.OnOccurrenceTick();
+        Save(dialog, QStringLiteral("optimize-occurrences.png"), false);
+        dialog.Tabs().setCurrentWidget(dialog.Tab(Level::Channel));
+        Save(dialog, QStringLiteral("optimize-channel.png"));
+    }
+
+    // As for a Sorvik whose server does not run.
+    void OptimizeError()
+    {
+        optimize::COptimizeCustomPropsDlg dialog(krn::WString(), 1, nullptr,
+                                                 [](const krn::WString &) { return SampleSorvik(false); });
+        dialog.SetHostSettings(m_host);
+        if (dialog.CreateModeless(nullptr) == 1)
+            Save(dialog, QStringLiteral("optimize-error.png"));
+    }
+
     QStringList Written() const { return m_written; }
 
 private:
@@ -331,6 +379,8 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
     gallery.Reset(QStringLiteral("reset.png"), true);
     gallery.Reset(QStringLiteral("reset-without-file-resets.png"), false);
     gallery.WaitWindow();
+    gallery.Optimize();
+    gallery.OptimizeError();
 
     const QString path = QStringLiteral("/srv/data/Projects");
     const QString incorrect = LoadString(Str::IncorrectParameter);
@@ -352,6 +402,14 @@ QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
     gallery.Box(
         QStringLiteral("box-reindex-parselets.png"),
         resources::ServerInformation(resources::FormatString(Str::ReindexParselets, QStringLiteral("CSV, TextTable"))));
+    gallery.Box(QStringLiteral("box-indexing-not-completed.png"),
+                resources::WarningNotice(LoadString(Str::IndexingNotCompleted)));
+    gallery.Box(QStringLiteral("box-stale-properties.png"),
+                resources::WarningYesNo(LoadString(Str::StalePropertiesQuestion)));
+    gallery.Box(
+        QStringLiteral("box-properties-added.png"),
+        resources::ServerInformation(resources::FormatString(
+            Str::PropertiesAddedForOptimization, {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")})));
     return gallery.Written();
 }
 

@@ -3,6 +3,7 @@
 #include "configdialog/resetsorvikdlg.h"
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/serverdialogsapp.h"
+#include "optimize/optimizecustompropsdlg.h"
 #include "pages/addsearchareadlg.h"
 #include "resources/messages.h"
 #include "resources/strings.h"
@@ -30,8 +31,14 @@ public:
         return dialog.DoModal();
     }
 
-    // The optimize dialog does not exist yet.
-    std::int32_t RunOptimizeDialog(const krn::WString &, const HostSettings &) override { return kDialogNotCreated; }
+    std::int32_t RunOptimizeDialog(const krn::WString &connection, const HostSettings &host) override
+    {
+        if (!TheApp().EnsureApplication())
+            return kDialogNotCreated;
+        optimize::COptimizeCustomPropsDlg dialog(connection, host.waitFlag);
+        dialog.SetHostSettings(host.window);
+        return dialog.DoModal();
+    }
 
     std::int32_t RunResetDialog(cv::rovo::ISorvik &sorvik, const HostSettings &host) override
     {

@@ -57,6 +57,7 @@ int RunExclude(SubcommandContext &context);
 int RunRemove(SubcommandContext &context);
 int RunProperties(SubcommandContext &context);
 int RunReset(SubcommandContext &context);
+int RunOptimize(SubcommandContext &context);
 // stats needs neither the module nor a service object, nor a display.
 int RunStats(const Options &options);
 

@@ -20,6 +20,8 @@ constexpr Subcommand kSubcommands[] = {
      &RunProperties},
     {"reset", "", "the reset dialog: throws away the index (and the configuration, or only the files whose indexing "
                   "timed out or failed)", 0, 0, &RunReset},
+    {"optimize", "", "the Optimize Custom Properties dialog: which custom properties the server stores optimized", 0, 0,
+     &RunOptimize},
     {"stats", "[--portname NAME] [--identification TEXT --secretkey-file FILE] [--wait]",
      "asks a running server instance for its index statistics (no display needed)", 0, 7, nullptr},
 };

@@ -65,4 +65,28 @@ bool EqualsNoCase(const QString &a, const QString &b)
     return CompareNoCase(a, b) == 0;
 }
 
+namespace {
+
+// In the C locale the collator compares the texts as they are, and its
+// keys would tell letters of another case apart.
+bool KeysCompareAsTexts()
+{
+    thread_local const bool keys = collator().locale().language() != QLocale::C;
+    return keys;
+}
+
+} // namespace
+
+NoCaseKey::NoCaseKey(const QString &text) : m_text(text)
+{
+    if (KeysCompareAsTexts())
+        m_key = collator().sortKey(text);
+}
+
+int NoCaseKey::Compare(const NoCaseKey &other) const
+{
+    const int result = m_key && other.m_key ? m_key->compare(*other.m_key) : 0;
+    return result != 0 ? result : CompareNoCase(m_text, other.m_text);
+}
+
 } // namespace cv::krn

@@ -3,9 +3,11 @@
 // The one way the module compares names and paths without regard to case:
 // in the user's locale, as the user sees them.
 
-#include <string_view>
+#include <QCollatorSortKey>
+#include <QString>
 
-class QString;
+#include <optional>
+#include <string_view>
 
 namespace cv::krn {
 
@@ -29,6 +31,24 @@ struct LessNoCase
     {
         return CompareNoCase(a, b) < 0;
     }
+};
+
+// A text prepared once for many comparisons, as in sorting thousands of
+// names: two keys compare as CompareNoCase compares their texts, at a
+// fraction of the cost.
+class NoCaseKey final
+{
+public:
+    explicit NoCaseKey(const QString &text);
+
+    const QString &Text() const { return m_text; }
+    // Negative, zero or positive: CompareNoCase(Text(), other.Text()).
+    int Compare(const NoCaseKey &other) const;
+
+private:
+    QString m_text;
+    // None where the collator compares the texts themselves (the C locale).
+    std::optional<QCollatorSortKey> m_key;
 };
 
 } // namespace cv::krn

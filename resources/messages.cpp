@@ -33,6 +33,16 @@ Message WarningQuestion(const QString &text)
     return Message{text, LoadString(Str::Warning), MessageIcon::Warning, MessageButtons::OkCancel};
 }
 
+Message WarningNotice(const QString &text)
+{
+    return Message{text, LoadString(Str::Warning), MessageIcon::Warning, MessageButtons::Ok};
+}
+
+Message WarningYesNo(const QString &text)
+{
+    return Message{text, LoadString(Str::Warning), MessageIcon::Warning, MessageButtons::YesNo};
+}
+
 Message ServerInformation(const QString &text)
 {
     return Message{text, LoadString(Str::ServerInformation), MessageIcon::Information, MessageButtons::Ok};

@@ -30,8 +30,12 @@ QString ServerErrorText(std::int32_t code, Str otherwise);
 // the user something.
 sharedsource::Message WarningQuestion(const QString &text);
 
-// "Server Information", information icon, OK: what the server will do
-// once the dialog is confirmed.
+// "Warning", warning icon, OK: tells the user something to bear in mind.
+sharedsource::Message WarningNotice(const QString &text);
+// "Warning", warning icon, Yes and No: a question whose answer changes something.
+sharedsource::Message WarningYesNo(const QString &text);
+// "Server Information", information icon, OK: what the server will do once
+// the dialog is confirmed, or what it did.
 sharedsource::Message ServerInformation(const QString &text);
 
 } // namespace resources

@@ -1,13 +1,21 @@
 #pragma once
 
 // One running server instance as the objects of the index manager see it:
-// each request travels on a connection of its own (see managerinstance.cpp).
+// each request travels on a connection of its own, a connection that
+// answered its last request or a new one (see managerinstance.cpp).
 
 #include <QJsonObject>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace sorvik::manager {
+class ManagerConnection;
+}
 
 namespace sorvik::rovo {
 
@@ -17,7 +25,8 @@ inline constexpr std::uint32_t kRequestTimeoutMs = 5000;
 class Instance
 {
 public:
-    explicit Instance(std::u16string portName) : m_portName(std::move(portName)) {}
+    explicit Instance(std::u16string portName);
+    ~Instance();
 
     const std::u16string &PortName() const { return m_portName; }
 
@@ -34,7 +43,15 @@ public:
     QJsonObject Hello() const;
 
 private:
+    // An idle connection, or a new one; null when nobody serves the instance.
+    std::unique_ptr<manager::ManagerConnection> Connect(std::uint32_t timeoutMs, std::int32_t timeoutCode,
+                                                        bool &reused) const;
+    void KeepIdle(std::unique_ptr<manager::ManagerConnection> connection) const;
+
     const std::u16string m_portName;
+    // Connections that answered their last request, for the next ones.
+    mutable std::mutex m_idleLock;
+    mutable std::vector<std::unique_ptr<manager::ManagerConnection>> m_idle;
 };
 
 } // namespace sorvik::rovo

@@ -119,7 +119,8 @@ void PropertyIndex::Count()
 std::uint32_t PropertyIndex::OptimizationState(int level, const QString &name)
 {
     return m_status.WithIndex([&](rovo::Db &db) {
-        Statement select(db, "SELECT state FROM optimized_properties WHERE level = ?1 AND name = ?2");
+        // Asked once for each property a client lists: the statement is kept.
+        Statement select = db.Kept("SELECT state FROM optimized_properties WHERE level = ?1 AND name = ?2");
         select.Bind(1, std::int64_t(level)).Bind(2, name);
         return select.Step() ? std::uint32_t(select.Int(0)) : cv::rovo::kNotOptimized;
     });

@@ -104,6 +104,14 @@ def arrow(s, u, colour, dark):
 def save(*args):
     run(*args[:-1], '+repage', '-define', 'png:exclude-chunks=date,time', args[-1])
 
+# The optimize dialog's toolbars: a bolt for "Optimized", the bolt struck
+# through for "Not Optimized", bars for the occurrence counts.
+def bolt(s, fill, stroke):
+    u = s / 16
+    points = ' '.join(f'{x*u:.1f},{y*u:.1f}' for x, y in
+                      ((9, 1), (3, 9), (7.5, 9), (6, 15), (13, 6), (8.5, 6), (10.5, 1)))
+    return ['-fill', fill, '-stroke', stroke, '-strokewidth', max(1, s // 16), '-draw', f'polygon {points}']
+
 for dpi, s in ((96, 16), (144, 24), (192, 32)):
     u = s / 16
     blank = ['-size', f'{s}x{s}', 'xc:none']
@@ -126,3 +134,23 @@ for dpi, s in ((96, 16), (144, 24), (192, 32)):
     run(*blank, *arrow(s, u, '#2f9e44', '#1e6b2d'), f'{work}/ftb0.png')
     run(f'{work}/ftb0.png', '-flip', f'{work}/ftb1.png')
     save(f'{work}/ftb0.png', f'{work}/ftb1.png', '+append', f'{out}/fileextensionstoolbar_{dpi}.png')
+    run(*blank, *bolt(s, '#f5b301', '#9a6a00'), f'{work}/opt0.png')
+    run(*blank, *bolt(s, '#c8c8c8', '#7a7a7a'), '-stroke', '#d83b2b', '-strokewidth', max(2, s // 8),
+        '-draw', f'line {2*u:.1f},{14*u:.1f} {14*u:.1f},{2*u:.1f}', f'{work}/opt1.png')
+    run(f'{work}/opt0.png', f'{work}/opt1.png', '+append', f'{out}/optimizationtoolbar_{dpi}.png')
+    bars = []
+    for i, (left, top) in enumerate(((2, 9), (6.5, 4), (11, 7))):
+        bars += ['-draw', f'rectangle {left*u:.1f},{top*u:.1f} {(left+3)*u:.1f},{14*u:.1f}']
+    run(*blank, '-fill', '#3d7fd1', '-stroke', '#1d4f91', '-strokewidth', max(1, s // 16), *bars,
+        '-stroke', '#555555', '-draw', f'line {1*u:.1f},{14.5*u:.1f} {15*u:.1f},{14.5*u:.1f}',
+        f'{out}/occurrencestoolbar_{dpi}.png')
+
+# The sort arrows of a grid header, up then down, on white, which stands for
+# transparent: 9, 14 and 18 pixels wide.
+for dpi, w in ((96, 9), (144, 14), (192, 18)):
+    h = w
+    up = f'polygon {w/2-0.5:.1f},{h*0.2:.1f} {w-1:.1f},{h*0.75:.1f} 0,{h*0.75:.1f}'
+    down = f'polygon 0,{h*0.25:.1f} {w-1:.1f},{h*0.25:.1f} {w/2-0.5:.1f},{h*0.8:.1f}'
+    run('-size', f'{w}x{h}', 'xc:white', '+antialias', '-fill', '#505050', '-draw', up, f'{work}/up.png')
+    run('-size', f'{w}x{h}', 'xc:white', '+antialias', '-fill', '#505050', '-draw', down, f'{work}/down.png')
+    run(f'{work}/up.png', f'{work}/down.png', '+append', '-type', 'TrueColor', f'{out}/sortarrows_{dpi}.png')

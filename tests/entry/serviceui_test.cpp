@@ -7,7 +7,10 @@
 #include "resources/strings.h"
 #include "resources/templates/addsearcharea.h"
 #include "resources/templates/resetsorvik.h"
+#include "resources/templates/optimizecustomprops.h"
 #include "serverlibs/opensorvik.h"
+#include "support/scopedenv.h"
+#include "support/tempdir.h"
 #include "uitest.h"
 
 #include <QAbstractButton>
@@ -192,9 +195,20 @@ TEST_F(ModuleUi, TheResetDialogAsksBeforeItResetsTheLocalSorvik)
     EXPECT_TRUE(Snapshot().empty()) << "the configuration went back to its defaults";
 }
 
-TEST_F(ModuleUi, DialogsOfLaterIssuesAreNotCreatedYet)
+TEST_F(ModuleUi, TheOptimizeDialogRunsModallyAndWithoutAServerShowsItsErrorPanel)
 {
-    EXPECT_EQ(m_service->ShowOptimizeDialog(), kDialogNotCreated);
+    testsupport::TempDir runtime;
+    testsupport::ScopedEnv noServer("CORVANE_RUNTIME_DIR", (runtime.path() / "run").string());
+    uitest::ModalPoller poller;
+    poller.Expect(
+        "the optimize dialog",
+        [](QWidget &w) { return w.windowTitle() == FormatString(Str::OptimizeTitle, LoadString(Str::MySorvik)); },
+        [](QWidget &w) {
+            EXPECT_TRUE(GetControl<QWidget>(&w, resources::IDC_OPTIMIZE_ERROR_TEXT).isVisible());
+            GetControl<QAbstractButton>(&w, resources::IDOK).click();
+        });
+    EXPECT_EQ(m_service->ShowOptimizeDialog(), kModalOk);
+    EXPECT_TRUE(poller.Done());
 }
 
 } // namespace

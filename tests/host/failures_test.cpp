@@ -151,6 +151,24 @@ TEST_F(HostFailures, AConfigurationThatCannotBeReadShowsTheErrorPanelAndSaysWhy)
     }
 }
 
+TEST_F(HostFailures, TheOptimizeDialogWithoutARunningServerShowsItsErrorPanelAndSaysWhy)
+{
+    Write("garbage/local.sorvikdb", std::string(4096, '\x5A'));
+    HostRun run = RunHost({"--answers", "ok", "optimize"}, Environment());
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("modal: Optimize Custom Properties for My Sorvik | An error has "
+                                                  "occurred while reading the Sorvik configuration. Try to restart "
+                                                  "the Sorvik. The Sorvik's server is not running")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("result: 1\n"))) << run.out.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("sorvik-config: the Sorvik configuration cannot be read; the dialog showed its "
+                                      "error panel: the Sorvik's server is not running\n"));
+
+    run = RunHost({"--answers", "ok", "optimize"}, Environment({{"CORVANE_SORVIK_STORE", Path("garbage")}}));
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("(error -21007)"))) << run.err.toStdString();
+}
+
 TEST_F(HostFailures, RefusedSearchAreaChangesSayWhy)
 {
     AddAreaData();
@@ -229,9 +247,9 @@ TEST_F(HostFailures, HelpCoversSubcommandsConnectionStatisticsStatusesAndRecover
     EXPECT_EQ(run.exitCode, 0);
     for (const char *part :
          {"Options come before the subcommand", "add-area [PATH]", "edit-area PATH", "exclude PATH", "remove PATH",
-          "properties", "reset", "stats [--portname NAME]", "--secretkey-file FILE", "<PortName>Lab</PortName>",
+          "properties", "reset", "optimize", "stats [--portname NAME]", "--secretkey-file FILE", "<PortName>Lab</PortName>",
           "files: N (GetElementCount 8)", "channels: N (GetElementCount 32)", "idle time (60 s",
-          "Exit status: 0 done or OK", "4 the properties dialog showed its error panel",
+          "Exit status: 0 done or OK", "4 the properties or optimize dialog showed its error",
           "A damaged store is never overwritten", "CORVANE_QT_DEBUG"})
         EXPECT_TRUE(run.out.contains(QLatin1String(part))) << part;
 }

@@ -1,5 +1,6 @@
 #include "krn/nocase.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -53,6 +55,39 @@ TEST(NoCase, TheDialogsQStringsCompareTheSameWay)
     std::stable_sort(names.begin(), names.end(), cv::krn::LessNoCase());
     EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("ALPHA"), QStringLiteral("alpha2"),
                                   QStringLiteral("beta")}));
+}
+
+// Each thread keeps the collator of the locale it first compared in.
+void ExpectKeysCompareAsTexts(const QLocale &locale)
+{
+    const QLocale before;
+    std::thread([&] {
+        QLocale::setDefault(locale);
+        const QStringList names{QStringLiteral("Unit"),    QStringLiteral("unit"),    QStringLiteral("UNIT"),
+                                QStringLiteral("Ärger"),   QStringLiteral("äRGER"),   QStringLiteral("Zeta"),
+                                QStringLiteral("a-b"),     QStringLiteral("ab"),      QStringLiteral("alpha2"),
+                                QStringLiteral("alpha10"), QStringLiteral(""),        QStringLiteral("ß"),
+                                QStringLiteral("ss"),      QStringLiteral("rate_1"),  QStringLiteral("Rate 1"),
+                                QStringLiteral("Vehicle"), QStringLiteral("operator")};
+        const auto sign = [](int value) { return (value > 0) - (value < 0); };
+        for (const QString &a : names) {
+            for (const QString &b : names) {
+                EXPECT_EQ(sign(cv::krn::NoCaseKey(a).Compare(cv::krn::NoCaseKey(b))),
+                          sign(cv::krn::CompareNoCase(a, b)))
+                    << a.toStdString() << " against " << b.toStdString() << " in " << locale.name().toStdString();
+            }
+        }
+        EXPECT_LT(cv::krn::NoCaseKey(QStringLiteral("operator")).Compare(cv::krn::NoCaseKey(QStringLiteral("Vehicle"))),
+                  0);
+    }).join();
+    QLocale::setDefault(before);
+}
+
+TEST(NoCase, PreparedKeysCompareAsTheirTexts)
+{
+    ExpectKeysCompareAsTexts(QLocale::c());
+    ExpectKeysCompareAsTexts(QLocale(QLocale::German, QLocale::Germany));
+    ExpectKeysCompareAsTexts(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 } // namespace

@@ -59,20 +59,21 @@ protected:
 
     void StartServer(int applyDelayMs)
     {
-        m_server = std::make_unique<testsupport::SorvikProcess>(SORVIK_SERVER,
-                                                                std::vector<std::string>{
-                                                                    "--apply-delay-ms", std::to_string(applyDelayMs)});
+        m_server = std::make_unique<testsupport::SorvikProcess>(
+            SORVIK_SERVER, std::vector<std::string>{"--apply-delay-ms", std::to_string(applyDelayMs)});
         ASSERT_TRUE(m_server->WaitUntilServing(""));
     }
     // Commits a change and opens the wait window on the server's index manager.
     void CommitAndWait()
     {
         const auto config = Open();
-        Seed({{u"/data/" + std::u16string(1, char16_t(u'a' + m_commits)), u"", u"A" + std::u16string(1, char16_t(u'a' + m_commits++))}});
+        Seed({{u"/data/" + std::u16string(1, char16_t(u'a' + m_commits)), u"",
+               u"A" + std::u16string(1, char16_t(u'a' + m_commits++))}});
         auto indexManager = serverlibs::GetIndexManager(*config.sorvik);
         ASSERT_TRUE(indexManager) << "the server runs";
         m_opened = std::chrono::steady_clock::now();
-        auto *window = new COptimizeCustomPropsWaitDlg(std::move(indexManager), QStringLiteral("Configuring Sorvik..."));
+        auto *window =
+            new COptimizeCustomPropsWaitDlg(std::move(indexManager), QStringLiteral("Configuring Sorvik..."));
         window->installEventFilter(&m_shows);
         ASSERT_EQ(window->CreateModeless(nullptr), 1);
         m_window = window;

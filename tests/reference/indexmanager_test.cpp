@@ -22,6 +22,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -237,6 +238,33 @@ TEST_F(IndexManagerTest, ReleasingEveryOtherReferenceLeavesAWaitInProgressAlone)
     sorvik.Reset();
     m_environment.Reset();
     EXPECT_EQ(waiting.get(), 0);
+}
+
+// The manager keeps connections that answered for its next calls: calls of
+// several threads at once each get one, and after the server has been
+// restarted a kept connection that leads nowhere is replaced unnoticed.
+TEST_F(IndexManagerTest, KeptConnectionsServeCallsAtOnceAndOutliveARestartOfTheServer)
+{
+    auto server = Start({"--portname", "P"}, "P");
+    auto sorvik = Open(u"<PortName>P</PortName>");
+    auto manager = Manager(sorvik.get());
+    ASSERT_TRUE(manager);
+    std::vector<std::future<double>> versions;
+    for (int thread = 0; thread < 6; ++thread) {
+        versions.push_back(std::async(std::launch::async, [&manager] {
+            double version = 0;
+            for (int call = 0; call < 20; ++call)
+                version = Ok([&](std::int32_t *status) { return manager->GetVersion(status); });
+            return version;
+        }));
+    }
+    for (auto &version : versions)
+        EXPECT_EQ(version.get(), 18.0);
+
+    EXPECT_EQ(server->Stop(SIGTERM), 0);
+    server = Start({"--portname", "P"}, "P");
+    for (int call = 0; call < 6; ++call)
+        EXPECT_EQ(Ok([&](std::int32_t *status) { return manager->GetVersion(status); }), 18.0) << call;
 }
 
 TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)

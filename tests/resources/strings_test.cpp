@@ -47,10 +47,12 @@ TEST(StringTable, EveryEntryIsTranslatableTextWithNumberedPlaceholders)
         for (std::size_t n = 0; n < numbers.size(); ++n)
             arguments << QStringLiteral("<%1%>").arg(n);
         QString filled = text;
-        if (!numbers.empty()) {
-            filled = arguments.size() == 1 ? FormatString(id, arguments[0])
-                                           : FormatString(id, {arguments.value(0), arguments.value(1)});
-        }
+        if (arguments.size() == 1)
+            filled = FormatString(id, arguments[0]);
+        else if (arguments.size() == 2)
+            filled = FormatString(id, {arguments[0], arguments[1]});
+        else if (arguments.size() == 3)
+            filled = FormatString(id, {arguments[0], arguments[1], arguments[2]});
         for (const QString &argument : arguments)
             EXPECT_TRUE(filled.contains(argument));
         EXPECT_TRUE(Placeholders(filled).empty()) << filled.toStdString();
