@@ -75,85 +75,6 @@ void MarkForReindex(pages::CPluginOverviewDlg &page)
     }
 }
 
-// A Sorvik for the reset dialog's pictures: its server runs, as one of
-// version 18.0, or none does. Nothing else is asked of it.
-template <typename Interface>
-class SampleObject : public Interface
-{
-public:
-    std::uint32_t AddRef() override { return ++m_references; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~SampleObject() = default;
-    template <typename Result = void *>
-    static Result Unsupported(std::int32_t *status)
-    {
-        *status = cv::rovo::status::Unsupported;
-        return Result{};
-    }
-
-private:
-    std::uint32_t m_references = 1;
-};
-
-class SampleServer final : public SampleObject<cv::rovo::IIndexManager>
-{
-public:
-    double GetVersion(std::int32_t *) override { return 18.0; }
-    void ResetTimeoutFiles(std::int32_t *status) override { Unsupported(status); }
-    void ResetFailedFiles(std::int32_t *status) override { Unsupported(status); }
-    void SetServiceTimeout(std::int32_t, std::uint32_t, std::int32_t *status) override { Unsupported(status); }
-    void WaitForUpdate(std::int32_t *status) override { Unsupported(status); }
-    cv::rovo::ILevelPropertyList *GetLevelProperties(const krn::WString &, std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::ILevelPropertyList *>(status);
-    }
-    cv::rovo::IServerContext *GetServerContext(std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::IServerContext *>(status);
-    }
-    bool GetServerFlag(std::int32_t *) override { return false; }
-    cv::rovo::IOptimizationEditor *GetOptimizationEditor(std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::IOptimizationEditor *>(status);
-    }
-    cv::rovo::IIndexStatus *GetIndexStatus(std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::IIndexStatus *>(status);
-    }
-};
-
-class SampleSorvik final : public SampleObject<cv::rovo::ISorvik>
-{
-public:
-    explicit SampleSorvik(bool serverRuns) : m_serverRuns(serverRuns) {}
-
-    krn::WString GetSorvikName(std::int32_t *) override { return {}; }
-    cv::rovo::IConfigurationView *GetConfigurationView(std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::IConfigurationView *>(status);
-    }
-    cv::rovo::IConfigurationEditor *GetConfigurationEditor(std::int32_t *status) override
-    {
-        return Unsupported<cv::rovo::IConfigurationEditor *>(status);
-    }
-    cv::rovo::IIndexManager *GetIndexManager(std::int32_t *) override
-    {
-        return m_serverRuns ? new SampleServer : nullptr;
-    }
-    void ResetSorvik(std::int32_t, std::int32_t, std::int32_t *status) override { Unsupported(status); }
-
-private:
-    const bool m_serverRuns;
-};
-
 class Gallery
 {
 public:
@@ -186,7 +107,7 @@ public:
 
     void Reset(const QString &file, bool serverRuns)
     {
-        const auto sorvik = krn::RefPtr<cv::rovo::ISorvik>::Adopt(new SampleSorvik(serverRuns));
+        const auto sorvik = SampleSorvik(serverRuns);
         configdialog::CResetSorvikDlg dialog(sorvik.get());
         dialog.SetHostSettings(m_host);
         if (dialog.CreateModeless(nullptr) == 1)

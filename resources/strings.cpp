@@ -251,7 +251,6 @@ constexpr Entry kTable[] = {
          "ServerDialogs",
          "Added %1d channel properties, %2d group properties, and %3d file properties for optimization.")},
     {Str::NoPropertiesAdded, QT_TRANSLATE_NOOP("ServerDialogs", "No properties added for optimization.")},
-    {Str::ServerInformation, QT_TRANSLATE_NOOP("ServerDialogs", "Server Information")},
     {Str::PropertyLanguage, QT_TRANSLATE_NOOP("ServerDialogs", "eng")},
     {Str::OptimizedTool, QT_TRANSLATE_NOOP("ServerDialogs", "Optimized")},
     {Str::NotOptimizedTool, QT_TRANSLATE_NOOP("ServerDialogs", "Not Optimized")},

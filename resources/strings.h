@@ -180,7 +180,6 @@ enum class Str
     StalePropertiesQuestion,
     PropertiesAddedForOptimization,
     NoPropertiesAdded,
-    ServerInformation,
     PropertyLanguage,
     OptimizedTool,
     NotOptimizedTool,
