@@ -263,7 +263,7 @@ Weitere Informationen finden Sie in der Hilfe unter dem Thema „Sorvik Server E
     </message>
     <message>
         <source>&amp;Automatic indexing triggered by:</source>
-        <translation>&amp;Automatische Indizierung ausgelöst durch:</translation>
+        <translation>&amp;Automatisch indizieren bei:</translation>
     </message>
     <message>
         <source>Idle time &amp;before indexing [s]:</source>
@@ -421,11 +421,11 @@ Wenn Sie den Zeitplan auf „Nie“ setzen, sind Suchergebnisse möglicherweise 
     </message>
     <message>
         <source>Files with indexing &amp;timeout</source>
-        <translation>Dateien mit &amp;Zeitüberschreitung beim Indizieren</translation>
+        <translation>Dateien mit &amp;Zeitüberschreitung</translation>
     </message>
     <message>
         <source>Files with indexing &amp;failure</source>
-        <translation>Dateien mit &amp;Fehler beim Indizieren</translation>
+        <translation>Dateien mit Indizierungs&amp;fehler</translation>
     </message>
     <message>
         <source>The Sorvik configuration will be reset to default values. The files must be re-indexed before they can be returned in a search. Re-indexing may take some time. Do you want to reset the Sorvik configuration?</source>
@@ -489,7 +489,7 @@ Wenn Sie den Zeitplan auf „Nie“ setzen, sind Suchergebnisse möglicherweise 
     </message>
     <message>
         <source>&amp;Non-indexable extensions:</source>
-        <translation>&amp;Nicht indizierbare Erweiterungen:</translation>
+        <translation>&amp;Nicht indizierbar:</translation>
     </message>
     <message>
         <source>&amp;Parselets priority list:</source>
