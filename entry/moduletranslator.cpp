@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -67,7 +68,9 @@ QString ChooseLanguage(const QStringList &languages, const QStringList &catalogu
     return {};
 }
 
-CModuleTranslator::CModuleTranslator() : m_translator(std::make_unique<QTranslator>()) {}
+CModuleTranslator::CModuleTranslator()
+    : m_translator(std::make_unique<QTranslator>()), m_qtTranslator(std::make_unique<QTranslator>())
+{}
 
 CModuleTranslator::~CModuleTranslator() = default;
 
@@ -81,22 +84,30 @@ void CModuleTranslator::Install(QCoreApplication &app)
     if (m_language.isEmpty())
         return;
     const QString file = CatalogueFolder() + u'/' + CataloguePrefix() + m_language + QStringLiteral(".qm");
-    if (!m_translator->load(file) || !QCoreApplication::installTranslator(m_translator.get()))
+    if (!m_translator->load(file) || !QCoreApplication::installTranslator(m_translator.get())) {
         m_language.clear();
+        return;
+    }
+    if (m_qtTranslator->load(QStringLiteral("qtbase_") + m_language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
 void CModuleTranslator::Remove()
 {
-    if (m_app && !m_language.isEmpty())
+    if (m_app && !m_language.isEmpty()) {
         QCoreApplication::removeTranslator(m_translator.get());
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    }
     m_app = nullptr;
     m_language.clear();
 }
 
 void CModuleTranslator::Abandon()
 {
-    if (m_app && !m_language.isEmpty())
+    if (m_app && !m_language.isEmpty()) {
         (void)m_translator.release();
+        (void)m_qtTranslator.release();
+    }
 }
 
 } // namespace cv::vek::rovo

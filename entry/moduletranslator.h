@@ -5,6 +5,9 @@
 // variable CORVANE_SERVERDIALOGS_LANGUAGE names others ("de", "de_DE",
 // "fr:de"; "en" for English), served by the catalogues embedded in the
 // module. English, the language of the string table itself, needs none.
+// Qt's own texts in the module's windows (the buttons of message boxes, the
+// file dialogs) follow from Qt's catalogue of that language where Qt has one
+// installed.
 
 #include <QPointer>
 #include <QString>
@@ -51,6 +54,7 @@ public:
 
 private:
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator; // installed when loaded
     // Null again once that application is gone.
     QPointer<QCoreApplication> m_app;
     QString m_language;

@@ -248,6 +248,7 @@ TEST_F(ModuleUiInGerman, PagesAndBoxesSpeakGerman)
                                              "in diesem Ordner nicht mehr nach Daten suchen. M\u00f6chten Sie den Ordner "
                                              "wirklich ausschlie\u00dfen: ") +
                                   folder + u'?');
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen")) << "Qt's own catalogue";
         box.button(QMessageBox::Cancel)->click();
     });
     krn::WString path(folder.toStdU16String());
