@@ -341,7 +341,7 @@ Wenn Sie den Zeitplan auf „Nie“ setzen, sind Suchergebnisse möglicherweise 
     </message>
     <message>
         <source>The index is updated as soon as you exit the dialog box with OK.</source>
-        <translation>Der Index wird aktualisiert, sobald Sie das Dialogfeld mit OK schließen.</translation>
+        <translation>Der Index wird beim Schließen mit OK aktualisiert.</translation>
     </message>
     <message>
         <source>Start &amp;Now</source>
