@@ -44,8 +44,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
 # offscreen one serves a machine without a display.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The module loads the product libraries through the registry; without
-# them every dialog says which library is missing.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS sorvik-reference)
+# them every dialog says which library is missing. Qt's own catalogues
+# translate Qt's texts in the module's windows (message box buttons).
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "sorvik-reference, qt6-translations-l10n")
 
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "Headers, CMake package and pkg-config file of ServerDialogs

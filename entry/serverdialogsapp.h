@@ -3,6 +3,8 @@
 // The module's application object: its name and registry key, and the Qt
 // application its windows need.
 
+#include "entry/moduletranslator.h"
+
 #include <QApplication>
 
 #include <memory>
@@ -33,7 +35,8 @@ public:
     // use and owns until ExitInstance (its runtime files then go to the
     // user's runtime folder when XDG_RUNTIME_DIR is not set). Null when the
     // host runs a Qt application without widgets, in which no window can be
-    // shown. Called on the user-interface thread.
+    // shown. The module's catalogue for the user's language goes into it.
+    // Called on the user-interface thread.
     QApplication *EnsureApplication();
     bool OwnsApplication() const { return m_ownApplication != nullptr; }
 
@@ -45,6 +48,7 @@ private:
     char m_programName[16] = "ServerDialogs";
     char *m_argv[2] = {m_programName, nullptr};
     std::unique_ptr<QApplication> m_ownApplication;
+    CModuleTranslator m_translator;
 };
 
 CServerDialogsApp &TheApp();

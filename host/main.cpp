@@ -181,6 +181,9 @@ int main(int argc, char **argv)
     if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     cv::krn::osdep::GiveQtARuntimeFolder();
+    // The module reads it when it shows its first window.
+    if (!options->language.isEmpty())
+        qputenv("CORVANE_SERVERDIALOGS_LANGUAGE", options->language.toUtf8());
     QApplication app(argc, argv);
     try {
         ModuleHost module(ModuleFile(*options));

@@ -53,6 +53,9 @@ std::optional<Options> ParseOptions(const QStringList &arguments, QString &error
         } else if (option == u"--module") {
             if (!TakeValue(arguments, at, options.module, error))
                 return std::nullopt;
+        } else if (option == u"--language") {
+            if (!TakeValue(arguments, at, options.language, error))
+                return std::nullopt;
         } else if (option == u"--screenshots") {
             if (!TakeValue(arguments, at, options.screenshots, error))
                 return std::nullopt;
@@ -103,7 +106,7 @@ QString UsageText()
 {
     QString text = QStringLiteral(
         "usage: sorvik-config [OPTIONS] SUBCOMMAND [ARGUMENTS]\n"
-        "       sorvik-config [--module FILE] --screenshots DIR\n"
+        "       sorvik-config [--module FILE] [--language LANG] --screenshots DIR\n"
         "       sorvik-config --help\n"
         "Configures a Sorvik, a search and indexing server, through libServerDialogs.so.\n"
         "Options come before the subcommand; what follows the subcommand belongs to it.\n"
@@ -119,6 +122,9 @@ QString UsageText()
         "                     fitting answer is cancelled (\"answer: none\")\n"
         "  --module FILE      the libServerDialogs.so to load (default: the one built or installed with\n"
         "                     this program)\n"
+        "  --language LANG    the language of the dialogs, for example de or de_DE, en for English\n"
+        "                     (default: the user's, from LANGUAGE, LC_ALL, LC_MESSAGES and LANG;\n"
+        "                     English when the module has no translation for it)\n"
         "  --screenshots DIR  render every dialog and page to PNG files in DIR\n"
         "  --help             this text\n"
         "\n"
@@ -165,7 +171,8 @@ QString UsageText()
         "use makes an empty one) and import a configuration exported before (properties, Import...).\n"
         "\n"
         "Environment: CORVANE_REGISTRY, CORVANE_SORVIK_STORE, CORVANE_RUNTIME_DIR, CORVANE_MUTEX_DIR,\n"
-        "CORVANE_SERVERDIALOGS_LOG; CORVANE_QT_DEBUG=1 shows Qt's own warnings. See sorvik-config(1).\n");
+        "CORVANE_SERVERDIALOGS_LOG, CORVANE_SERVERDIALOGS_LANGUAGE (what --language sets);\n"
+        "CORVANE_QT_DEBUG=1 shows Qt's own warnings. See sorvik-config(1).\n");
     return text;
 }
 

@@ -2,8 +2,8 @@
 
 // The host program's command line:
 //   sorvik-config [--connection TEXT] [--no-wait] [--answers LIST]
-//                 [--module FILE] SUBCOMMAND [ARGUMENTS...]
-//   sorvik-config [--module FILE] --screenshots DIR
+//                 [--module FILE] [--language LANG] SUBCOMMAND [ARGUMENTS...]
+//   sorvik-config [--module FILE] [--language LANG] --screenshots DIR
 // Options come before the subcommand; what follows it belongs to the
 // subcommand.
 
@@ -20,6 +20,7 @@ struct Options
     bool wait = true;
     std::optional<QStringList> answers;
     QString module;
+    QString language; // empty: the user's
     QString screenshots;
     QString subcommand;
     QStringList arguments;

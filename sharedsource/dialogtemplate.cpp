@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -197,6 +198,56 @@ void RequireUniqueIds(const QWidget &dialog, const DialogTemplate &dialogTemplat
                                .toStdString());
 }
 
+// The room a push button's text needs: the text and the style's margin on
+// either side.
+int WidthForText(const QPushButton &button)
+{
+    QString text = button.text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
+    return button.fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+bool OnOneRow(const QRect &a, const QRect &b)
+{
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// A push button whose text (a translation, mostly) needs more room than its
+// template gives grows toward the middle of the dialog, taking the buttons
+// beside it on that side along, so that a row of buttons keeps its spacing
+// and its edge. Texts that fit change nothing; a row that would leave the
+// dialog stays as it is.
+void WidenButtonsForTheirTexts(QWidget &dialog, int dialogWidth)
+{
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+    for (QPushButton *button : buttons) {
+        const int missing = WidthForText(*button) - button->width();
+        if (missing <= 0)
+            continue;
+        const QRect grown = button->geometry();
+        const bool towardLeft = grown.center().x() > dialogWidth / 2;
+        const QRect widened = towardLeft ? grown.adjusted(-missing, 0, 0, 0) : grown.adjusted(0, 0, missing, 0);
+        const int shift = towardLeft ? -missing : missing;
+        const auto insideDialog = [&](const QRect &rect) { return rect.left() >= 0 && rect.right() < dialogWidth; };
+        std::vector<QPushButton *> beside;
+        bool fits = insideDialog(widened);
+        for (QPushButton *other : buttons) {
+            const QRect rect = other->geometry();
+            if (other != button && OnOneRow(rect, grown) &&
+                (towardLeft ? rect.right() < grown.left() : rect.left() > grown.right())) {
+                beside.push_back(other);
+                fits = fits && insideDialog(rect.translated(shift, 0));
+            }
+        }
+        if (!fits)
+            continue;
+        button->setGeometry(widened);
+        for (QPushButton *other : beside)
+            other->move(other->pos() + QPoint(shift, 0));
+    }
+}
+
 } // namespace
 
 QRect DialogUnits::ToPixels(const QRect &units) const
@@ -254,6 +305,7 @@ void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, co
             pendingBuddy = nullptr;
     }
     dialog.resize(units.ToPixels(dialogTemplate.size));
+    WidenButtonsForTheirTexts(dialog, units.ToPixels(dialogTemplate.size).width());
 }
 
 QWidget *FindControl(const QWidget *dialog, int id)

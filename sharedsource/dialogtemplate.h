@@ -108,6 +108,8 @@ using CustomControlFactory = std::function<QWidget *(const ControlTemplate &)>;
 
 // Builds the template's controls as children of dialog, in template order
 // (which is the focus order), sets the dialog's font, title and client size.
+// A push button too narrow for its text grows toward the middle of the
+// dialog, moving the buttons of its row on that side along.
 // Throws ControlError when two entries share an id or a Custom entry gets no
 // control.
 void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, const CustomControlFactory &custom = {});

@@ -7,6 +7,7 @@
 #include "resources/strings.h"
 #include "resources/templates/addsearcharea.h"
 #include "resources/templates/resetsorvik.h"
+#include "resources/templates/indexer.h"
 #include "resources/templates/optimizecustomprops.h"
 #include "serverlibs/opensorvik.h"
 #include "support/scopedenv.h"
@@ -14,6 +15,8 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -208,6 +211,61 @@ TEST_F(ModuleUi, TheOptimizeDialogRunsModallyAndWithoutAServerShowsItsErrorPanel
             GetControl<QAbstractButton>(&w, resources::IDOK).click();
         });
     EXPECT_EQ(m_service->ShowOptimizeDialog(), kModalOk);
+    EXPECT_TRUE(poller.Done());
+}
+
+// The module in the language its host was told to use: a fresh application
+// of its own, made while the environment asks for German.
+class ModuleUiInGerman : public ModuleUi
+{
+protected:
+    void SetUp() override
+    {
+        TheApp().ExitInstance();
+        ModuleUi::SetUp();
+    }
+    void TearDown() override
+    {
+        ModuleUi::TearDown();
+        TheApp().ExitInstance();
+    }
+
+    testsupport::ScopedEnv m_language{"CORVANE_SERVERDIALOGS_LANGUAGE", "de"};
+};
+
+TEST_F(ModuleUiInGerman, PagesAndBoxesSpeakGerman)
+{
+    uitest::ModalPoller poller;
+    poller.Expect("the properties dialog", uitest::Is<QDialog>(), [](QWidget &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mein Sorvik konfigurieren"));
+        EXPECT_EQ(GetControl<QAbstractButton>(&w, resources::IDCANCEL).text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(GetControl<QAbstractButton>(&w, resources::IDHELP).text(), QStringLiteral("&Hilfe"));
+        const auto *tabs = w.findChild<QTabBar *>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 5);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Suchbereiche"));
+        EXPECT_EQ(tabs->tabText(3), QStringLiteral("Indizierung"));
+        const auto labels = w.findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->text() == QStringLiteral("&Wiederholung:");
+        })) << "the Indexer page";
+        GetControl<QAbstractButton>(&w, resources::IDCANCEL).click();
+    });
+    EXPECT_EQ(m_service->ShowConfigurationDialog(), kModalCancel);
+
+    const QString folder = QString::fromStdU16String(Folder("data"));
+    poller.Expect("the question", uitest::Is<QMessageBox>(), [&](QWidget &w) {
+        auto &box = static_cast<QMessageBox &>(w);
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Warnung"));
+        EXPECT_EQ(box.text(), QStringLiteral("Wenn Sie einen Ordner aus den Suchbereichen ausschlie\u00dfen, k\u00f6nnen Sie "
+                                             "in diesem Ordner nicht mehr nach Daten suchen. M\u00f6chten Sie den Ordner "
+                                             "wirklich ausschlie\u00dfen: ") +
+                                  folder + u'?');
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen")) << "Qt's own catalogue";
+        box.button(QMessageBox::Cancel)->click();
+    });
+    krn::WString path(folder.toStdU16String());
+    EXPECT_EQ(m_service->ExcludeFolder(path), CServerDialogs::kDeclined);
     EXPECT_TRUE(poller.Done());
 }
 

@@ -104,6 +104,25 @@ TEST_F(HostProgram, ResetRunsTheResetDialogAndItsQuestion)
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("answer: ok\nresult: 1\n")));
 }
 
+TEST_F(HostProgram, LanguageChoosesTheDialogsLanguage)
+{
+    HostRun run = RunHost({QStringLiteral("--language"), QStringLiteral("de"), QStringLiteral("--answers"),
+                           QStringLiteral("ok,cancel,cancel"), QStringLiteral("reset")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("modal: Mein Sorvik zur\u00fccksetzen | \nanswer: ok\n"
+                                                  "modal: Warnung | Die Dateien m\u00fcssen neu indiziert werden")))
+        << run.out.toStdString();
+
+    run = RunHost({QStringLiteral("--language"), QStringLiteral("xx"), QStringLiteral("--answers"),
+                   QStringLiteral("cancel"), QStringLiteral("reset")});
+    EXPECT_EQ(run.out, QStringLiteral("modal: Reset My Sorvik | \nanswer: cancel\nresult: 2\n"))
+        << "English where the module has no translation";
+
+    run = RunHost({QStringLiteral("--language")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--language needs a value"))) << run.err.toStdString();
+}
+
 TEST(HostScreenshots, EveryDialogIsRenderedReadably)
 {
     // The dialogs show a store of the test's own, never the user's.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -444,3 +447,58 @@ TEST_F(Controls, ATemplateWithAnIdTwiceIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of buttons as a translation makes them: texts wider than the template planned.
+DialogTemplate ButtonRowsTemplate(const QString &longText)
+{
+    DialogTemplate t;
+    t.size = QSize(240, 80);
+    t.fontFace = QStringLiteral("DejaVu Sans");
+    t.controls = {
+        {11, ControlKind::Button, longText, QRect(130, 5, 50, 14)},
+        {12, ControlKind::Button, longText, QRect(185, 5, 50, 14)},
+        {13, ControlKind::Button, QStringLiteral("OK"), QRect(185, 25, 50, 14)},
+        {21, ControlKind::Button, longText, QRect(5, 45, 50, 14)},
+        {22, ControlKind::Button, QStringLiteral("OK"), QRect(60, 45, 50, 14)},
+        {31, ControlKind::Button, QString(200, u'W'), QRect(5, 63, 50, 14)},
+    };
+    return t;
+}
+
+std::map<int, QRect> Geometries(const QString &longText)
+{
+    QWidget dialog;
+    BuildFromTemplate(dialog, ButtonRowsTemplate(longText));
+    std::map<int, QRect> rects;
+    for (int id : {11, 12, 13, 21, 22, 31})
+        rects[id] = GetControl<QPushButton>(&dialog, id).geometry();
+    return rects;
+}
+
+} // namespace
+
+TEST_F(Controls, ButtonsGrowTowardTheMiddleWhenTheirTextsNeedIt)
+{
+    const std::map<int, QRect> planned = Geometries(QStringLiteral("&Short"));
+    const std::map<int, QRect> grown = Geometries(QStringLiteral("Konfiguration &importieren..."));
+    for (int id : {13, 31})
+        EXPECT_EQ(grown.at(id), planned.at(id)) << id << ": fits, or could only grow out of the dialog";
+
+    // The right-hand row keeps its right edge and its spacing.
+    EXPECT_EQ(grown.at(12).right(), planned.at(12).right());
+    EXPECT_GT(grown.at(12).width(), planned.at(12).width());
+    EXPECT_EQ(grown.at(12).left() - grown.at(11).right(), planned.at(12).left() - planned.at(11).right());
+    EXPECT_GT(grown.at(11).width(), planned.at(11).width());
+    // The left-hand row grows to the right and pushes its neighbour along.
+    EXPECT_EQ(grown.at(21).left(), planned.at(21).left());
+    const int growth = grown.at(21).width() - planned.at(21).width();
+    EXPECT_GT(growth, 0);
+    EXPECT_EQ(grown.at(22), planned.at(22).translated(growth, 0));
+
+    QWidget dialog;
+    BuildFromTemplate(dialog, ButtonRowsTemplate(QStringLiteral("Konfiguration &importieren...")));
+    const auto &button = GetControl<QPushButton>(&dialog, 12);
+    EXPECT_GE(button.width(), button.fontMetrics().horizontalAdvance(QStringLiteral("Konfiguration importieren...")));
+}
