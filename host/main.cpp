@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QProcess>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
@@ -74,6 +75,16 @@ bool HasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Pictures are drawn without a display, the same on every machine, at dpi
+// dots per inch: Qt scales the windows as on a screen of that resolution.
+void PrepareScreenshots(int dpi)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(dpi / 96.0));
+    for (const char *scaling : {"QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(scaling);
+}
+
 int RenderScreenshots(ModuleHost &module, const QString &folder, const LOGFONTW &font)
 {
     const std::int32_t written = module.RenderDialogs(QDir(folder).absolutePath(), &font);
@@ -82,6 +93,27 @@ int RenderScreenshots(ModuleHost &module, const QString &folder, const LOGFONTW 
         return kExitFailed;
     }
     std::printf("screenshots: %d files in %s\n", int(written), qUtf8Printable(QDir(folder).absolutePath()));
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+// The other resolutions, each by a run of this program of its own: Qt's
+// scale is chosen once per process.
+int RenderLargerScreenshots(const QString &module, const QString &folder)
+{
+    for (int dpi : kScreenshotDpis) {
+        if (dpi == 96)
+            continue;
+        const QString at = QDir(folder).filePath(QString::number(dpi));
+        const int exitCode = QProcess::execute(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--module"), module, QStringLiteral("--dpi"), QString::number(dpi),
+             QStringLiteral("--screenshots"), at});
+        if (exitCode != kExitDone) {
+            std::fprintf(stderr, "sorvik-config: no screenshots at %d dpi in %s\n", dpi, qUtf8Printable(at));
+            return kExitFailed;
+        }
+    }
     return kExitDone;
 }
 
@@ -177,17 +209,24 @@ int main(int argc, char **argv)
 
     // Windows drawn nowhere are still real windows: the module runs its
     // dialogs, and whatever would wait for a person is answered or cancelled.
+    if (!options->screenshots.isEmpty())
+        PrepareScreenshots(options->dpi != 0 ? options->dpi : 96);
     const bool display = HasDisplay();
     if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     cv::krn::osdep::GiveQtARuntimeFolder();
     QApplication app(argc, argv);
     try {
-        ModuleHost module(ModuleFile(*options));
+        const QString moduleFile = ModuleFile(*options);
+        ModuleHost module(moduleFile);
         const ModuleStart started(module);
         const LOGFONTW font = ApplicationFont();
-        if (!options->screenshots.isEmpty())
-            return RenderScreenshots(module, options->screenshots, font);
+        if (!options->screenshots.isEmpty()) {
+            const int exitCode = RenderScreenshots(module, options->screenshots, font);
+            if (exitCode != kExitDone || options->dpi != 0)
+                return exitCode;
+            return RenderLargerScreenshots(moduleFile, options->screenshots);
+        }
         const int exitCode = RunSubcommand(module, *options, font, display);
         WaitForModelessWindows(module);
         return exitCode;

@@ -3,7 +3,7 @@
 // The host program's command line:
 //   sorvik-config [--connection TEXT] [--no-wait] [--answers LIST]
 //                 [--module FILE] SUBCOMMAND [ARGUMENTS...]
-//   sorvik-config [--module FILE] --screenshots DIR
+//   sorvik-config [--module FILE] [--dpi N] --screenshots DIR
 // Options come before the subcommand; what follows it belongs to the
 // subcommand.
 
@@ -14,6 +14,9 @@
 
 namespace host {
 
+// The resolutions the pictures are rendered at, one per image set.
+inline constexpr int kScreenshotDpis[] = {96, 144, 192};
+
 struct Options
 {
     QString connection; // empty: the local Sorvik
@@ -21,6 +24,7 @@ struct Options
     std::optional<QStringList> answers;
     QString module;
     QString screenshots;
+    int dpi = 0; // with screenshots: only this resolution; 0: each of kScreenshotDpis
     QString subcommand;
     QStringList arguments;
     bool help = false;
