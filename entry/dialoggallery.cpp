@@ -156,7 +156,8 @@ private:
 class Gallery
 {
 public:
-    Gallery(const QString &folder, const LOGFONTW *font) : m_folder(folder)
+    Gallery(const QString &folder, const LOGFONTW *font, const GalleryVisitor &visit)
+        : m_folder(folder), m_visit(visit)
     {
         if (font)
             m_host.font = *font;
@@ -292,6 +293,8 @@ private:
     // The window's client area under a plain title bar, so the caption shows too.
     void Save(QWidget &window, const QString &file, bool close = true)
     {
+        if (m_visit)
+            m_visit(window, file);
         // In the screen's own pixels: a scaled screen gives a larger picture.
         const QPixmap body = window.grab();
         const qreal ratio = body.devicePixelRatio();
@@ -316,17 +319,18 @@ private:
     }
 
     QString m_folder;
+    GalleryVisitor m_visit;
     sharedsource::WindowSettings m_host;
     QStringList m_written;
 };
 
 } // namespace
 
-QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
+QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font, const GalleryVisitor &visit)
 {
     if (!QDir().mkpath(folder))
         return {};
-    Gallery gallery(folder, font);
+    Gallery gallery(folder, font, visit);
     gallery.SearchArea(QStringLiteral("add-search-area.png"), false);
     gallery.SearchArea(QStringLiteral("add-search-area-resized.png"), false, QSize(160, 60));
     gallery.SearchArea(QStringLiteral("edit-search-area.png"), true);

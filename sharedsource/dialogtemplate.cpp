@@ -60,6 +60,7 @@ QWidget *MakeTree(QWidget &dialog)
 QWidget *MakeGroupBox(QWidget &dialog, const ControlTemplate &control)
 {
     auto *group = new QGroupBox(control.text, &dialog);
+    group->setAccessibleName(AccessibleNameOf(control.text));
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
     group->lower();
     return group;
