@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
@@ -75,13 +76,28 @@ bool HasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Pictures are drawn without a display, the same on every machine, at dpi
-// dots per inch: Qt scales the windows as on a screen of that resolution.
+// Pictures are drawn without a display, the same on every machine, on a
+// screen of dpi dots per inch that Qt scales as it scales a real one. Its
+// size in points is always the same, so that a message box lays its text out
+// alike at every resolution.
 void PrepareScreenshots(int dpi)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(dpi / 96.0));
-    for (const char *scaling : {"QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+    static QTemporaryFile screen(QDir::temp().filePath(QStringLiteral("sorvik-config-screen-XXXXXX.json")));
+    const int width = 1280 * dpi / 96;
+    const int height = 1024 * dpi / 96;
+    if (!screen.open() ||
+        screen.write(QStringLiteral("{\"screens\": [{\"name\": \"screenshots\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                    "\"height\": %2, \"logicalDpi\": %3, \"logicalBaseDpi\": 96}]}")
+                         .arg(width)
+                         .arg(height)
+                         .arg(dpi)
+                         .toUtf8()) < 0 ||
+        !screen.flush())
+        std::fprintf(stderr, "sorvik-config: no screen of %d dpi for the screenshots: %s\n", dpi,
+                     qUtf8Printable(screen.errorString()));
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+    for (const char *scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                                "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_ENABLE_HIGHDPI_SCALING"})
         qunsetenv(scaling);
 }
 
