@@ -34,7 +34,7 @@ QAccessibleInterface *ToolkitRoles(const QString &, QObject *object)
     if (qobject_cast<ToToolBar *>(widget))
         return new QAccessibleWidget(widget, QAccessible::ToolBar);
     if (dynamic_cast<ITabPageNavigation *>(widget))
-        return new QAccessibleWidget(widget, QAccessible::PropertyPage);
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     return nullptr;
 }
 
