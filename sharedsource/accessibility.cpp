@@ -73,11 +73,9 @@ void NameControl(QWidget &control, const QString &name)
 
 void InstallAccessibleRoles()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&ToolkitRoles);
-        return true;
-    }();
-    (void)installed;
+    // Qt forgets every factory with the application that it ends and takes
+    // one factory only once, so each window asks again.
+    QAccessible::installFactory(&ToolkitRoles);
 }
 
 } // namespace sharedsource

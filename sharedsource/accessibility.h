@@ -22,8 +22,8 @@ void NameControl(QWidget &control, const QString &name);
 // Whether text can serve as a name: "..." or an empty text cannot.
 bool IsNameText(const QString &text);
 
-// The roles of the toolkit's own windows, for every window made after it;
-// the first call counts.
+// The roles of the toolkit's own windows, for every window made after it
+// in this application.
 void InstallAccessibleRoles();
 
 } // namespace sharedsource
