@@ -39,7 +39,7 @@ bool CResetSorvikDlg::OnInitDialog()
 {
     ToBaseDlg::OnInitDialog();
     setFixedSize(size());
-    setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), logicalDpiY()));
+    setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), *this));
     using namespace resources;
     for (int id : {IDC_RESET_INDEX_AND_CONFIGURATION, IDC_RESET_INDEX, IDC_RESET_TIMEOUT_FILES, IDC_RESET_FAILED_FILES})
         connect(&sharedsource::GetControl<QCheckBox>(this, id), &QCheckBox::clicked, this,

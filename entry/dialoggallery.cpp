@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QMessageBox>
 
+#include <cmath>
+
 namespace cv::vek::rovo {
 
 namespace {
@@ -78,7 +80,8 @@ void MarkForReindex(pages::CPluginOverviewDlg &page)
 class Gallery
 {
 public:
-    Gallery(const QString &folder, const LOGFONTW *font) : m_folder(folder)
+    Gallery(const QString &folder, const LOGFONTW *font, const GalleryVisitor &visit)
+        : m_folder(folder), m_visit(visit)
     {
         if (font)
             m_host.font = *font;
@@ -259,17 +262,23 @@ private:
     // The window's client area under a plain title bar, so the caption shows too.
     void Save(QWidget &window, const QString &file, bool close = true)
     {
+        if (m_visit)
+            m_visit(window, file);
+        // In the screen's own pixels: a scaled screen gives a larger picture.
         const QPixmap body = window.grab();
+        const qreal ratio = body.devicePixelRatio();
         QFont titleFont = window.font();
         titleFont.setBold(true);
         const int bar = QFontMetrics(titleFont).height() + 10;
-        QImage image(body.width(), body.height() + bar, QImage::Format_ARGB32);
+        const int width = window.width();
+        QImage image(body.width(), body.height() + int(std::lround(bar * ratio)), QImage::Format_ARGB32);
+        image.setDevicePixelRatio(ratio);
         image.fill(window.palette().window().color());
         QPainter painter(&image);
-        painter.fillRect(0, 0, image.width(), bar, QColor(52, 84, 128));
+        painter.fillRect(0, 0, width, bar, QColor(52, 84, 128));
         painter.setPen(Qt::white);
         painter.setFont(titleFont);
-        painter.drawText(QRect(8, 0, image.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+        painter.drawText(QRect(8, 0, width - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
         painter.drawPixmap(0, bar, body);
         painter.end();
         if (image.save(QDir(m_folder).filePath(file)))
@@ -279,17 +288,18 @@ private:
     }
 
     QString m_folder;
+    GalleryVisitor m_visit;
     sharedsource::WindowSettings m_host;
     QStringList m_written;
 };
 
 } // namespace
 
-QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font)
+QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font, const GalleryVisitor &visit)
 {
     if (!QDir().mkpath(folder))
         return {};
-    Gallery gallery(folder, font);
+    Gallery gallery(folder, font, visit);
     gallery.SearchArea(QStringLiteral("add-search-area.png"), false);
     gallery.SearchArea(QStringLiteral("add-search-area-resized.png"), false, QSize(160, 60));
     gallery.SearchArea(QStringLiteral("edit-search-area.png"), true);

@@ -8,9 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QWidget;
+
 namespace cv::vek::rovo {
 
+// Sees each window as it is pictured, before it is drawn to file (a name).
+using GalleryVisitor = std::function<void(QWidget &window, const QString &file)>;
+
 // The files written (names only), in order; empty when nothing could be written.
-QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font);
+QStringList RenderDialogGallery(const QString &folder, const LOGFONTW *font, const GalleryVisitor &visit = {});
 
 } // namespace cv::vek::rovo

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
@@ -74,6 +76,31 @@ bool HasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Pictures are drawn without a display, the same on every machine, on a
+// screen of dpi dots per inch that Qt scales as it scales a real one. Its
+// size in points is always the same, so that a message box lays its text out
+// alike at every resolution.
+void PrepareScreenshots(int dpi)
+{
+    static QTemporaryFile screen(QDir::temp().filePath(QStringLiteral("sorvik-config-screen-XXXXXX.json")));
+    const int width = 1280 * dpi / 96;
+    const int height = 1024 * dpi / 96;
+    if (!screen.open() ||
+        screen.write(QStringLiteral("{\"screens\": [{\"name\": \"screenshots\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                    "\"height\": %2, \"logicalDpi\": %3, \"logicalBaseDpi\": 96}]}")
+                         .arg(width)
+                         .arg(height)
+                         .arg(dpi)
+                         .toUtf8()) < 0 ||
+        !screen.flush())
+        std::fprintf(stderr, "sorvik-config: no screen of %d dpi for the screenshots: %s\n", dpi,
+                     qUtf8Printable(screen.errorString()));
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+    for (const char *scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                                "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_ENABLE_HIGHDPI_SCALING"})
+        qunsetenv(scaling);
+}
+
 int RenderScreenshots(ModuleHost &module, const QString &folder, const LOGFONTW &font)
 {
     const std::int32_t written = module.RenderDialogs(QDir(folder).absolutePath(), &font);
@@ -82,6 +109,27 @@ int RenderScreenshots(ModuleHost &module, const QString &folder, const LOGFONTW 
         return kExitFailed;
     }
     std::printf("screenshots: %d files in %s\n", int(written), qUtf8Printable(QDir(folder).absolutePath()));
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+// The other resolutions, each by a run of this program of its own: Qt's
+// scale is chosen once per process.
+int RenderLargerScreenshots(const QString &module, const QString &folder)
+{
+    for (int dpi : kScreenshotDpis) {
+        if (dpi == 96)
+            continue;
+        const QString at = QDir(folder).filePath(QString::number(dpi));
+        const int exitCode = QProcess::execute(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--module"), module, QStringLiteral("--dpi"), QString::number(dpi),
+             QStringLiteral("--screenshots"), at});
+        if (exitCode != kExitDone) {
+            std::fprintf(stderr, "sorvik-config: no screenshots at %d dpi in %s\n", dpi, qUtf8Printable(at));
+            return kExitFailed;
+        }
+    }
     return kExitDone;
 }
 
@@ -177,6 +225,8 @@ int main(int argc, char **argv)
 
     // Windows drawn nowhere are still real windows: the module runs its
     // dialogs, and whatever would wait for a person is answered or cancelled.
+    if (!options->screenshots.isEmpty())
+        PrepareScreenshots(options->dpi != 0 ? options->dpi : 96);
     const bool display = HasDisplay();
     if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -186,11 +236,16 @@ int main(int argc, char **argv)
         qputenv("CORVANE_SERVERDIALOGS_LANGUAGE", options->language.toUtf8());
     QApplication app(argc, argv);
     try {
-        ModuleHost module(ModuleFile(*options));
+        const QString moduleFile = ModuleFile(*options);
+        ModuleHost module(moduleFile);
         const ModuleStart started(module);
         const LOGFONTW font = ApplicationFont();
-        if (!options->screenshots.isEmpty())
-            return RenderScreenshots(module, options->screenshots, font);
+        if (!options->screenshots.isEmpty()) {
+            const int exitCode = RenderScreenshots(module, options->screenshots, font);
+            if (exitCode != kExitDone || options->dpi != 0)
+                return exitCode;
+            return RenderLargerScreenshots(moduleFile, options->screenshots);
+        }
         const int exitCode = RunSubcommand(module, *options, font, display);
         WaitForModelessWindows(module);
         return exitCode;

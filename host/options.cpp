@@ -3,6 +3,9 @@
 #include "host/autoanswer.h"
 #include "host/subcommand.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace host {
 
 namespace {
@@ -14,6 +17,20 @@ bool TakeValue(const QStringList &arguments, qsizetype &at, QString &value, QStr
         return false;
     }
     value = arguments[++at];
+    return true;
+}
+
+bool TakeDpi(const QStringList &arguments, qsizetype &at, int &dpi, QString &error)
+{
+    QString value;
+    if (!TakeValue(arguments, at, value, error))
+        return false;
+    bool number = false;
+    dpi = value.toInt(&number);
+    if (!number || std::find(std::begin(kScreenshotDpis), std::end(kScreenshotDpis), dpi) == std::end(kScreenshotDpis)) {
+        error = QStringLiteral("--dpi takes 96, 144 or 192, not ") + value;
+        return false;
+    }
     return true;
 }
 
@@ -59,6 +76,9 @@ std::optional<Options> ParseOptions(const QStringList &arguments, QString &error
         } else if (option == u"--screenshots") {
             if (!TakeValue(arguments, at, options.screenshots, error))
                 return std::nullopt;
+        } else if (option == u"--dpi") {
+            if (!TakeDpi(arguments, at, options.dpi, error))
+                return std::nullopt;
         } else if (option == u"--answers") {
             if (!TakeValue(arguments, at, value, error))
                 return std::nullopt;
@@ -77,6 +97,10 @@ std::optional<Options> ParseOptions(const QStringList &arguments, QString &error
     if (at < arguments.size()) {
         options.subcommand = arguments[at];
         options.arguments = arguments.mid(at + 1);
+    }
+    if (options.dpi != 0 && options.screenshots.isEmpty()) {
+        error = QStringLiteral("--dpi goes with --screenshots");
+        return std::nullopt;
     }
     if (!options.screenshots.isEmpty()) {
         if (!options.subcommand.isEmpty()) {
@@ -106,7 +130,7 @@ QString UsageText()
 {
     QString text = QStringLiteral(
         "usage: sorvik-config [OPTIONS] SUBCOMMAND [ARGUMENTS]\n"
-        "       sorvik-config [--module FILE] [--language LANG] --screenshots DIR\n"
+        "       sorvik-config [--module FILE] [--language LANG] [--dpi N] --screenshots DIR\n"
         "       sorvik-config --help\n"
         "Configures a Sorvik, a search and indexing server, through libServerDialogs.so.\n"
         "Options come before the subcommand; what follows the subcommand belongs to it.\n"
@@ -125,7 +149,9 @@ QString UsageText()
         "  --language LANG    the language of the dialogs, for example de or de_DE, en for English\n"
         "                     (default: the user's, from LANGUAGE, LC_ALL, LC_MESSAGES and LANG;\n"
         "                     English when the module has no translation for it)\n"
-        "  --screenshots DIR  render every dialog and page to PNG files in DIR\n"
+        "  --screenshots DIR  render every dialog and page to PNG files, without a display: at 96 dpi in\n"
+        "                     DIR, at 144 and 192 dpi in DIR/144 and DIR/192\n"
+        "  --dpi N            with --screenshots: at N dpi only (96, 144 or 192), in DIR\n"
         "  --help             this text\n"
         "\n"
         "Subcommands:\n");

@@ -3,7 +3,7 @@
 // The host program's command line:
 //   sorvik-config [--connection TEXT] [--no-wait] [--answers LIST]
 //                 [--module FILE] [--language LANG] SUBCOMMAND [ARGUMENTS...]
-//   sorvik-config [--module FILE] [--language LANG] --screenshots DIR
+//   sorvik-config [--module FILE] [--language LANG] [--dpi N] --screenshots DIR
 // Options come before the subcommand; what follows it belongs to the
 // subcommand.
 
@@ -14,6 +14,9 @@
 
 namespace host {
 
+// The resolutions the pictures are rendered at, one per image set.
+inline constexpr int kScreenshotDpis[] = {96, 144, 192};
+
 struct Options
 {
     QString connection; // empty: the local Sorvik
@@ -22,6 +25,7 @@ struct Options
     QString module;
     QString language; // empty: the user's
     QString screenshots;
+    int dpi = 0; // with screenshots: only this resolution; 0: each of kScreenshotDpis
     QString subcommand;
     QStringList arguments;
     bool help = false;

@@ -97,11 +97,10 @@ bool CFileFiltersDlg::OnInitDialog()
 {
     // Icons and toolbar first: the load at initialisation fills the
     // priority list and sets the toolbar's buttons.
-    const int dpi = logicalDpiY();
-    const QPixmap parselet = sharedsource::LoadImage(QStringLiteral("parselet"), dpi);
+    const QPixmap parselet = sharedsource::LoadImage(QStringLiteral("parselet"), *this);
     m_defaultIcon = QIcon(parselet);
     m_iconSize = parselet.size() / parselet.devicePixelRatio();
-    m_cannotIndexIcon = QIcon(sharedsource::LoadImage(QStringLiteral("cannotindex"), dpi));
+    m_cannotIndexIcon = QIcon(sharedsource::LoadImage(QStringLiteral("cannotindex"), *this));
     PriorityList().setIconSize(m_iconSize);
 
     connect(&IndexableList(), &QTreeWidget::itemSelectionChanged, this, &CFileFiltersDlg::OnIndexableSelectionChanged);
@@ -315,7 +314,8 @@ QIcon CFileFiltersDlg::ParseletIcon(const QString &name)
         try {
             sharedsource::CWaitCursor busy;
             const QPixmap image =
-                sharedsource::ImageFromBytes(serverlibs::StoreTypeIcon(*m_dataStore, name), m_iconSize);
+                sharedsource::ImageFromBytes(serverlibs::StoreTypeIcon(*m_dataStore, name), m_iconSize,
+                                             devicePixelRatioF());
             if (!image.isNull())
                 icon = QIcon(image);
         } catch (const Exception &) {

@@ -11,7 +11,7 @@ namespace cv::vek::rovo::optimize {
 void ShowModuleIcon(QWidget &window, std::int32_t waitFlag)
 {
     if (waitFlag == 0)
-        window.setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), window.logicalDpiY()));
+        window.setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), window));
 }
 
 QString DisplayName(const QString &name)

@@ -77,7 +77,7 @@ QLineEdit &CAddSearchAreaDlg::PathEdit() const
 bool CAddSearchAreaDlg::OnInitDialog()
 {
     ToBaseDlg::OnInitDialog();
-    setWindowIcon(sharedsource::LoadImage(QStringLiteral("searcharea"), logicalDpiY()));
+    setWindowIcon(sharedsource::LoadImage(QStringLiteral("searcharea"), *this));
     auto &browse = sharedsource::GetControl<QAbstractButton>(this, resources::IDC_BROWSE);
     connect(&browse, &QAbstractButton::clicked, this, [this] { OnBrowse(); });
     if (!m_path.isEmpty() && m_name.isEmpty())

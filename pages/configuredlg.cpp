@@ -76,10 +76,10 @@ bool CConfigureDlg::OnInitDialog()
 {
     // Icons and toolbar first: the load at initialisation shows the search
     // areas with their icons and sets the toolbar's buttons.
-    const QPixmap areaImage = sharedsource::LoadImage(QStringLiteral("searcharea"), logicalDpiY());
+    const QPixmap areaImage = sharedsource::LoadImage(QStringLiteral("searcharea"), *this);
     m_searchAreaIcon = QIcon(areaImage);
-    m_excludedFolderIcon = QIcon(sharedsource::LoadImage(QStringLiteral("excludedfolder"), logicalDpiY()));
-    Tree().setIconSize(areaImage.size());
+    m_excludedFolderIcon = QIcon(sharedsource::LoadImage(QStringLiteral("excludedfolder"), *this));
+    Tree().setIconSize(areaImage.size() / areaImage.devicePixelRatio());
 
     using namespace resources;
     m_toolBar = new sharedsource::ToToolBar(QStringLiteral("searchareastoolbar"),

@@ -31,7 +31,7 @@ QRadioButton &CIndexMonitoringDlg::Radio(int id) const
 bool CIndexMonitoringDlg::OnInitDialog()
 {
     ToBaseDlg::OnInitDialog();
-    setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), logicalDpiY()));
+    setWindowIcon(sharedsource::LoadImage(QStringLiteral("application"), *this));
     // The explanation follows the buttons at once; the trigger only at OK.
     const auto follow = [this](int id, std::int32_t trigger) {
         connect(&Radio(id), &QRadioButton::clicked, this, [this, trigger] { ShowExplanation(trigger); });

@@ -77,18 +77,17 @@ bool CPluginOverviewDlg::OnInitDialog()
 {
     // Images and toolbar first: the load at initialisation shows the rows
     // with their icons and sets the toolbar's buttons.
-    const int dpi = logicalDpiY();
-    const QPixmap parselet = sharedsource::LoadImage(QStringLiteral("parselet"), dpi);
+    const QPixmap parselet = sharedsource::LoadImage(QStringLiteral("parselet"), *this);
     m_defaultIcon = QIcon(parselet);
     m_iconSize = parselet.size() / parselet.devicePixelRatio();
-    m_reindexIcon = QIcon(sharedsource::LoadImage(QStringLiteral("reindexmark"), dpi));
+    m_reindexIcon = QIcon(sharedsource::LoadImage(QStringLiteral("reindexmark"), *this));
 
     ToReportList &list = List();
     list.setIconSize(m_iconSize);
     // Image i stands for state i; the boxes are states 2 to 5.
     list.SetStateImages(
         QList<QPixmap>{QPixmap(), QPixmap()} +
-        sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), dpi), 4));
+        sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), *this), 4));
     connect(&list, &ToReportList::stateImageClicked, this, &CPluginOverviewDlg::OnStateImageClicked);
     connect(&list, &ToReportList::spacePressed, this, &CPluginOverviewDlg::OnSpacePressed);
     connect(&list, &QTreeWidget::itemSelectionChanged, this, &CPluginOverviewDlg::UpdateToolBar);
@@ -155,7 +154,7 @@ void CPluginOverviewDlg::AddEntry(const serverlibs::StoreTypeElement &storeType)
     for (const QString &extension : storeType.extensions)
         patterns << QStringLiteral("*.") + extension;
     entry.extensionsText = patterns.join(QStringLiteral("; "));
-    const QPixmap icon = sharedsource::ImageFromBytes(storeType.icon, m_iconSize);
+    const QPixmap icon = sharedsource::ImageFromBytes(storeType.icon, m_iconSize, devicePixelRatioF());
     entry.icon = icon.isNull() ? m_defaultIcon : QIcon(icon);
     entry.locked = IsLocked(entry.name);
     if (m_view) {

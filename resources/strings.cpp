@@ -102,6 +102,7 @@ constexpr Entry kTable[] = {
     {Str::ConfigurationWriteError,
      QT_TRANSLATE_NOOP("ServerDialogs", "An error has occurred while writing the Sorvik configuration.")},
     {Str::ConfiguringSorvik, QT_TRANSLATE_NOOP("ServerDialogs", "Configuring Sorvik...")},
+    {Str::ErrorIcon, QT_TRANSLATE_NOOP("ServerDialogs", "Error")},
 
     // Configuration import and export.
     {Str::ImportQuestion,

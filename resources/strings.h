@@ -71,6 +71,7 @@ enum class Str
     AdvancedTab,
     ConfigurationWriteError,
     ConfiguringSorvik,
+    ErrorIcon,
 
     // Configuration import and export.
     ImportQuestion,

@@ -5,6 +5,7 @@
 // (ToBaseDlg<CNSFlexDialog>), its modeless windows and its tab pages
 // (ToBaseDlg<ToTabPageWnd<CNSFlexDialog>>).
 
+#include "sharedsource/accessibility.h"
 #include "sharedsource/dialogfont.h"
 #include "sharedsource/dialogtemplate.h"
 #include "sharedsource/flexdialog.h"
@@ -112,14 +113,16 @@ private:
     QWidget *m_parent;
 };
 
-// Builds page from its template inside tabs and adds it with title; the
-// index of the new tab, or -1 when the page could not be built.
+// Builds page from its template inside tabs and adds it with title, which
+// also names it; the index of the new tab, or -1 when the page could not be
+// built.
 template <class Page>
 int AddTabPage(QTabWidget &tabs, Page &page, const QString &title)
 {
     if (page.CreateModeless(&tabs) != 1)
         return -1;
     const int index = tabs.addTab(&page, title);
+    page.setAccessibleName(AccessibleNameOf(title));
     FollowTabStrip(tabs, page);
     return index;
 }

@@ -1,5 +1,6 @@
 #include "sharedsource/dialogtemplate.h"
 
+#include "sharedsource/accessibility.h"
 #include "sharedsource/animation.h"
 #include "sharedsource/currentitemselection.h"
 #include "sharedsource/imageset.h"
@@ -60,6 +61,7 @@ QWidget *MakeTree(QWidget &dialog)
 QWidget *MakeGroupBox(QWidget &dialog, const ControlTemplate &control)
 {
     auto *group = new QGroupBox(control.text, &dialog);
+    group->setAccessibleName(AccessibleNameOf(control.text));
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
     group->lower();
     return group;
@@ -132,14 +134,14 @@ QWidget *MakeControl(QWidget &dialog, const ControlTemplate &control, QButtonGro
     }
     case ControlKind::Icon: {
         auto *icon = new QLabel(&dialog);
-        icon->setPixmap(LoadImage(control.text, dialog.logicalDpiY()));
+        icon->setPixmap(LoadImage(control.text, dialog));
         icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return icon;
     }
     case ControlKind::BitmapButton: {
         auto *button = new QToolButton(&dialog);
         button->setAutoRaise(true);
-        const QPixmap image = LoadImage(control.text, dialog.logicalDpiY());
+        const QPixmap image = LoadImage(control.text, dialog);
         button->setIcon(image);
         button->setIconSize(image.size() / image.devicePixelRatio());
         return button;
@@ -248,6 +250,26 @@ void WidenButtonsForTheirTexts(QWidget &dialog, int dialogWidth)
     }
 }
 
+// Labels, group frames and placeholders hand a label's mnemonic and name
+// on to the control after them.
+bool PassesLabelOn(ControlKind kind)
+{
+    return kind == ControlKind::GroupBox || kind == ControlKind::Placeholder;
+}
+
+// The name a screen reader gives the control: its label's, else the one the
+// template gives, else its own text, else its tool tip. Empty: Qt's own.
+QString AccessibleNameFor(const ControlTemplate &control, const QLabel *label)
+{
+    if (label && IsNameText(label->text()))
+        return AccessibleNameOf(label->text());
+    if (!control.accessibleName.isEmpty())
+        return control.accessibleName;
+    if (control.kind == ControlKind::BitmapButton || !IsNameText(control.text))
+        return AccessibleNameOf(control.toolTip);
+    return {};
+}
+
 } // namespace
 
 QRect DialogUnits::ToPixels(const QRect &units) const
@@ -298,10 +320,14 @@ void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, co
         widget->setGeometry(rect);
         if (pendingBuddy && TakesMnemonicOfLabel(control.kind))
             pendingBuddy->setBuddy(widget);
+        if (TakesMnemonicOfLabel(control.kind)) {
+            if (const QString name = AccessibleNameFor(control, pendingBuddy); !name.isEmpty())
+                NameControl(*widget, name);
+        }
         // A label's mnemonic passes over a group box to the control inside it.
         if (control.kind == ControlKind::Label)
             pendingBuddy = static_cast<QLabel *>(widget);
-        else if (control.kind != ControlKind::GroupBox)
+        else if (!PassesLabelOn(control.kind))
             pendingBuddy = nullptr;
     }
     dialog.resize(units.ToPixels(dialogTemplate.size));

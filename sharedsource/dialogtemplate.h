@@ -39,7 +39,7 @@ enum class ControlKind
     TimePicker,   // hours and minutes, "HH:mm"
     TabControl,   // ToTabCtrl
     Animation,    // ToAnimation; text names the animation resource
-    Placeholder,  // an invisible rectangle by which something else is placed
+    Placeholder,  // an invisible rectangle by which something else is placed; a label's mnemonic passes it
     Custom,       // the dialog's own control class, made by the dialog (CreateCustomControl)
 };
 
@@ -65,6 +65,9 @@ struct ControlTemplate
     unsigned styles = 0;
     QString toolTip;
     QStringList items; // a combo box's initial list, a report list's column titles
+    // What a screen reader calls a control that no label names and whose
+    // text or tool tip cannot (a tree, an icon).
+    QString accessibleName;
 };
 
 struct DialogTemplate

@@ -1,5 +1,7 @@
 #include "sharedsource/flexdialog.h"
 
+#include "sharedsource/accessibility.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -7,7 +9,9 @@ using namespace sharedsource;
 
 CNSFlexDialog::CNSFlexDialog(QWidget *parent, std::uintptr_t applyContext)
     : QDialog(parent), m_constraints(this), m_applyContext(applyContext)
-{}
+{
+    InstallAccessibleRoles();
+}
 
 CNSFlexDialog::~CNSFlexDialog() = default;
 

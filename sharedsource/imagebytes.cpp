@@ -20,7 +20,7 @@ bool TooLarge(QSize size)
 
 } // namespace
 
-QPixmap ImageFromBytes(const QByteArray &bytes, QSize size)
+QPixmap ImageFromBytes(const QByteArray &bytes, QSize size, qreal devicePixelRatio)
 {
     if (bytes.isEmpty() || size.isEmpty())
         return {};
@@ -34,7 +34,10 @@ QPixmap ImageFromBytes(const QByteArray &bytes, QSize size)
     const QImage image = reader.read();
     if (image.isNull() || TooLarge(image.size()))
         return {};
-    return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap =
+        QPixmap::fromImage(image.scaled(size * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 } // namespace sharedsource

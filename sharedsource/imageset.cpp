@@ -1,5 +1,9 @@
 #include "sharedsource/imageset.h"
 
+#include <QWidget>
+
+#include <cmath>
+
 namespace sharedsource {
 
 ImageSet ImageSetForDpi(int dotsPerInch)
@@ -11,6 +15,16 @@ ImageSet ImageSetForDpi(int dotsPerInch)
     return ImageSet::Huge;
 }
 
+ImageSet ImageSetFor(qreal logicalDotsPerInch, qreal devicePixelRatio)
+{
+    return ImageSetForDpi(int(std::lround(logicalDotsPerInch * devicePixelRatio)));
+}
+
+qreal ScaleOf(ImageSet set)
+{
+    return set == ImageSet::Normal ? 1.0 : set == ImageSet::Large ? 1.5 : 2.0;
+}
+
 QString ImagePath(const QString &name, ImageSet set)
 {
     const int resolution = set == ImageSet::Normal ? 96 : set == ImageSet::Large ? 144 : 192;
@@ -20,6 +34,18 @@ QString ImagePath(const QString &name, ImageSet set)
 QPixmap LoadImage(const QString &name, int dotsPerInch)
 {
     return QPixmap(ImagePath(name, ImageSetForDpi(dotsPerInch)));
+}
+
+QPixmap LoadImage(const QString &name, const QWidget &window)
+{
+    const qreal dpi = window.logicalDpiY();
+    const ImageSet set = ImageSetFor(dpi, window.devicePixelRatioF());
+    QPixmap image(ImagePath(name, set));
+    // Scaled by Qt, the larger sets stand for the 96-dpi image in more
+    // pixels; unscaled, each set is drawn pixel for pixel.
+    if (window.devicePixelRatioF() > 1.0)
+        image.setDevicePixelRatio(ScaleOf(set) * 96.0 / dpi);
+    return image;
 }
 
 QList<QPixmap> SplitImageStrip(const QPixmap &strip, int count)

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -137,6 +138,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget *owner, const Message &messa
     auto box =
         std::make_unique<QMessageBox>(ToQt(message.icon), message.caption, message.text, ToQt(message.buttons), owner);
     box->setTextFormat(Qt::PlainText);
+    // The icon stands for the kind of message, which the caption names.
+    if (auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(message.caption);
     return box;
 }
 

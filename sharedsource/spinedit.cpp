@@ -1,5 +1,8 @@
 #include "sharedsource/spinedit.h"
 
+#include "sharedsource/accessibility.h"
+
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -14,9 +17,14 @@ namespace {
 
 constexpr int kMaxDigits = 10; // enough for every 32-bit value
 
+// Named as Qt names its own spin boxes' steps, in the user's language when
+// Qt's translations are loaded.
 QToolButton *MakeArrow(Qt::ArrowType arrow, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
+    button->setAccessibleName(AccessibleNameOf(arrow == Qt::UpArrow
+                                                   ? QCoreApplication::translate("QAbstractSpinBox", "&Step up")
+                                                   : QCoreApplication::translate("QAbstractSpinBox", "Step &down")));
     button->setArrowType(arrow);
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);

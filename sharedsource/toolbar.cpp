@@ -22,7 +22,7 @@ constexpr int kInnerTop = 4;
 ToToolBar::ToToolBar(const QString &imageSet, const std::vector<ToolButton> &buttons, QWidget *parent) : QWidget(parent)
 {
     const int count = int(buttons.size());
-    const QList<QPixmap> images = SplitImageStrip(LoadImage(imageSet, logicalDpiY()), count);
+    const QList<QPixmap> images = SplitImageStrip(LoadImage(imageSet, *this), count);
     QSize imageSize(16, 16);
     if (!images.isEmpty())
         imageSize = images.front().size() / images.front().devicePixelRatio();
@@ -31,7 +31,8 @@ ToToolBar::ToToolBar(const QString &imageSet, const std::vector<ToolButton> &but
     for (int i = 0; i < count; ++i) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches every command, after the controls of the window it serves.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(buttons[std::size_t(i)].toolTip);
         button->setAccessibleName(buttons[std::size_t(i)].toolTip);
         if (i < images.size())

@@ -14,7 +14,8 @@ sharedsource::DialogTemplate IndexerTemplate()
     page.controls = {
         {kNoControlId, ControlKind::Label, LoadString(Str::AutomaticIndexingLabel), QRect(7, 9, 120, 8)},
         {IDC_TRIGGER_TEXT, ControlKind::Edit, {}, QRect(130, 7, 178, 12), style::kReadOnly},
-        {IDC_TRIGGER_BUTTON, ControlKind::Button, LoadString(Str::TriggersButton), QRect(312, 6, 19, 14)},
+        {IDC_TRIGGER_BUTTON, ControlKind::Button, LoadString(Str::TriggersButton), QRect(312, 6, 19, 14), 0,
+         LoadString(Str::TriggersTitle)},
         {IDC_IDLE_TIME_LABEL, ControlKind::Label, LoadString(Str::IdleTimeLabel), QRect(7, 28, 240, 8)},
         {IDC_IDLE_TIME, ControlKind::SpinEdit, {}, QRect(261, 26, 70, 12)},
         {kNoControlId, ControlKind::Label, LoadString(Str::FileTimeoutLabel), QRect(7, 44, 240, 8)},

@@ -16,7 +16,8 @@ sharedsource::DialogTemplate IndexMonitoringTemplate()
          style::kGroup},
         {IDC_TRIGGER_FILE_CHANGES, ControlKind::RadioButton, LoadString(Str::TriggerFileChanges),
          QRect(10, 24, 212, 10)},
-        {IDC_TRIGGER_ICON, ControlKind::Icon, QStringLiteral("information"), QRect(10, 44, 21, 21)},
+        {IDC_TRIGGER_ICON, ControlKind::Icon, QStringLiteral("information"), QRect(10, 44, 21, 21), 0, {}, {},
+         LoadString(Str::Information)},
         {IDC_TRIGGER_EXPLANATION, ControlKind::Text, {}, QRect(38, 46, 184, 26)},
     };
     AddStandardButtons(dialog, 82, 64);

@@ -21,7 +21,8 @@ sharedsource::DialogTemplate SorvikPropertiesTemplate()
                                QRect(36, 12, 317, 20), style::kHidden});
     dialog.controls.push_back({IDC_CONFIG_ERROR_CAUSE, ControlKind::Text, {}, QRect(36, 34, 317, 30), style::kHidden});
     dialog.controls.push_back(
-        {IDC_CONFIG_ERROR_ICON, ControlKind::Icon, QStringLiteral("error"), QRect(7, 7, 21, 21), style::kHidden});
+        {IDC_CONFIG_ERROR_ICON, ControlKind::Icon, QStringLiteral("error"), QRect(7, 7, 21, 21), style::kHidden, {}, {},
+         LoadString(Str::ErrorIcon)});
     return dialog;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,30 @@ TEST(HostScreenshots, EveryDialogIsRenderedReadably)
                 colours.insert(image.pixel(x, y));
         EXPECT_GT(colours.size(), 16) << name << ": text and controls, not an empty window";
     }
+    // The same pictures at 144 and 192 dpi, in as many more pixels.
+    const QStringList pictures = QDir(folder).entryList({QStringLiteral("*.png")});
+    ASSERT_GE(pictures.size(), 20);
+    for (const auto &[dpi, scale] : {std::pair{144, 1.5}, std::pair{192, 2.0}}) {
+        const QDir scaled(QDir(folder).filePath(QString::number(dpi)));
+        EXPECT_EQ(scaled.entryList({QStringLiteral("*.png")}), pictures) << dpi;
+        for (const QString &name : pictures) {
+            const QImage normal(QDir(folder).filePath(name));
+            const QImage large(scaled.filePath(name));
+            EXPECT_NEAR(large.width(), normal.width() * scale, 1) << dpi << " " << name.toStdString();
+            EXPECT_NEAR(large.height(), normal.height() * scale, 2) << dpi << " " << name.toStdString();
+        }
+    }
+}
+
+TEST(HostScreenshots, DpiGoesWithScreenshotsAndTakesTheThreeResolutions)
+{
+    HostRun run = RunHost({QStringLiteral("--dpi"), QStringLiteral("120"), QStringLiteral("--screenshots"),
+                           QStringLiteral("unused")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--dpi takes 96, 144 or 192, not 120"))) << run.err.toStdString();
+    run = RunHost({QStringLiteral("--dpi"), QStringLiteral("144"), QStringLiteral("properties")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--dpi goes with --screenshots"))) << run.err.toStdString();
 }
 
 } // namespace

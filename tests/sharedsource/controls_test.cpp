@@ -259,7 +259,8 @@ TEST_F(Controls, ToolBarButtonsShowTheirPartOfTheStripAndReactOnlyWhenEnabled)
     EXPECT_EQ(colourOf(kSecond), QColor(Qt::green));
     EXPECT_EQ(colourOf(kThird), QColor(Qt::blue));
     EXPECT_EQ(bar.Button(kFirst)->toolTip(), QStringLiteral("First"));
-    EXPECT_EQ(bar.Button(kFirst)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(bar.Button(kFirst)->focusPolicy(), Qt::TabFocus) << "Tab reaches every command";
+    EXPECT_EQ(bar.Button(kFirst)->accessibleName(), QStringLiteral("First"));
 
     QSignalSpy commands(&bar, &ToToolBar::commandTriggered);
     bar.SetButtonEnabled(kThird, false);

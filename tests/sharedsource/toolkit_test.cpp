@@ -1,5 +1,6 @@
 // Help calls, wait cursor, images by resolution and the real message box.
 
+#include "sharedsource/accessibility.h"
 #include "sharedsource/flexdialog.h"
 #include "sharedsource/help.h"
 #include "sharedsource/imageset.h"
@@ -65,6 +66,33 @@ TEST(Images, ThreeSetsByDotsPerInch)
     EXPECT_EQ(ImageSetForDpi(167), ImageSet::Large);
     EXPECT_EQ(ImageSetForDpi(168), ImageSet::Huge);
     EXPECT_EQ(ImagePath(QStringLiteral("browse"), ImageSet::Large), QStringLiteral(":/sorvik/images/browse_144.png"));
+}
+
+// Scaled by Qt, a screen of 192 dpi is one of 96 logical dots per inch at a
+// pixel ratio of 2; either way its images are the 192-dpi ones.
+TEST(Images, TheSetFollowsTheScreensOwnPixels)
+{
+    EXPECT_EQ(ImageSetFor(96, 1.0), ImageSet::Normal);
+    EXPECT_EQ(ImageSetFor(96, 1.25), ImageSet::Normal);
+    EXPECT_EQ(ImageSetFor(96, 1.5), ImageSet::Large);
+    EXPECT_EQ(ImageSetFor(96, 2.0), ImageSet::Huge);
+    EXPECT_EQ(ImageSetFor(144, 1.0), ImageSet::Large);
+    EXPECT_EQ(ImageSetFor(192, 1.0), ImageSet::Huge);
+    EXPECT_EQ(ScaleOf(ImageSet::Normal), 1.0);
+    EXPECT_EQ(ScaleOf(ImageSet::Large), 1.5);
+    EXPECT_EQ(ScaleOf(ImageSet::Huge), 2.0);
+}
+
+TEST(AccessibleNames, LoseTheMnemonicAndTheLabelsColon)
+{
+    EXPECT_EQ(AccessibleNameOf(QStringLiteral("&Alias name:")), QStringLiteral("Alias name"));
+    EXPECT_EQ(AccessibleNameOf(QStringLiteral("Inde&xable extensions:")), QStringLiteral("Indexable extensions"));
+    EXPECT_EQ(AccessibleNameOf(QStringLiteral("Save && &Close")), QStringLiteral("Save & Close"));
+    EXPECT_EQ(AccessibleNameOf(QStringLiteral(" Timeouts ")), QStringLiteral("Timeouts"));
+    EXPECT_EQ(AccessibleNameOf(QStringLiteral("ends with &")), QStringLiteral("ends with"));
+    EXPECT_TRUE(IsNameText(QStringLiteral("OK")));
+    EXPECT_FALSE(IsNameText(QStringLiteral("...")));
+    EXPECT_FALSE(IsNameText(QString()));
 }
 
 TEST(WaitCursor, NestsAndRestoresEarly)
