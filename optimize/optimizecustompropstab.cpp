@@ -54,6 +54,10 @@ COptimizeCustomPropsTab::~COptimizeCustomPropsTab()
 bool COptimizeCustomPropsTab::OnInitDialog()
 {
     using namespace resources;
+    // The grid first: Tab from the tab strip reaches it before the toolbars' buttons.
+    m_grid = new COptimizeCustomPropsGrid(m_indexManager, m_indexStatus, m_level, this);
+    PlaceOver(*m_grid, IDC_CUSTOM_PROPS_GRID);
+    m_grid->show();
     m_optimization = new sharedsource::ToToolBar(QStringLiteral("optimizationtoolbar"),
                                                  {{ID_MARK_OPTIMIZED, LoadString(Str::OptimizedTool)},
                                                   {ID_MARK_NOT_OPTIMIZED, LoadString(Str::NotOptimizedTool)}},
@@ -67,9 +71,6 @@ bool COptimizeCustomPropsTab::OnInitDialog()
     PlaceToolBar(*m_optimization, IDC_OPTIMIZATION_TOOLBAR, sharedsource::ToolBarPlacement::RightAligned);
     PlaceToolBar(*m_occurrences, IDC_OCCURRENCES_TOOLBAR, sharedsource::ToolBarPlacement::Over);
 
-    m_grid = new COptimizeCustomPropsGrid(m_indexManager, m_indexStatus, m_level, this);
-    PlaceOver(*m_grid, IDC_CUSTOM_PROPS_GRID);
-    m_grid->show();
     connect(m_grid, &COptimizeCustomPropsGrid::selectionTouched, this, &COptimizeCustomPropsTab::OnGridSelection);
     connect(m_grid, &COptimizeCustomPropsGrid::commandMenuRequested, this, &COptimizeCustomPropsTab::ShowCommandMenu);
     EnableButtons(m_grid->HasProperties());

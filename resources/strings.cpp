@@ -264,6 +264,7 @@ constexpr Entry kTable[] = {
     {Str::DataTypeHeader, QT_TRANSLATE_NOOP("ServerDialogs", "Data Type")},
     {Str::PropertyWithOccurrences, QT_TRANSLATE_NOOP("ServerDialogs", "%1s (%2d)")},
     {Str::NoCustomProperties, QT_TRANSLATE_NOOP("ServerDialogs", "No custom properties available.")},
+    {Str::CustomPropertiesGrid, QT_TRANSLATE_NOOP("ServerDialogs", "Custom Properties")},
     {Str::NotOptimizedState, QT_TRANSLATE_NOOP("ServerDialogs", "Not optimized")},
     {Str::OptimizedState, QT_TRANSLATE_NOOP("ServerDialogs", "Optimized")},
     {Str::IntegerType, QT_TRANSLATE_NOOP("ServerDialogs", "Integer")},

@@ -193,6 +193,7 @@ enum class Str
     DataTypeHeader,
     PropertyWithOccurrences,
     NoCustomProperties,
+    CustomPropertiesGrid,
     NotOptimizedState,
     OptimizedState,
     IntegerType,

@@ -323,6 +323,9 @@ void BuildFromTemplate(QWidget &dialog, const DialogTemplate &dialogTemplate, co
         if (TakesMnemonicOfLabel(control.kind)) {
             if (const QString name = AccessibleNameFor(control, pendingBuddy); !name.isEmpty())
                 NameControl(*widget, name);
+        } else if (control.kind == ControlKind::Placeholder && !control.accessibleName.isEmpty()) {
+            // Kept for the window placed over it later (PlaceOver).
+            widget->setAccessibleName(control.accessibleName);
         }
         // A label's mnemonic passes over a group box to the control inside it.
         if (control.kind == ControlKind::Label)

@@ -166,6 +166,10 @@ void CNSFlexDialog::PlaceToolBar(ToToolBar &toolBar, int placeholderId, ToolBarP
 
 void CNSFlexDialog::PlaceOver(QWidget &child, int placeholderId)
 {
+    // The window placed over a placeholder takes the name its template gave the place.
+    if (const QWidget *placeholder = FindControl(this, placeholderId);
+        placeholder && child.accessibleName().isEmpty() && !placeholder->accessibleName().isEmpty())
+        NameControl(child, placeholder->accessibleName());
     m_placed.push_back({&child, placeholderId, std::nullopt});
     PlaceChildren();
 }

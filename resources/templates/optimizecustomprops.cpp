@@ -20,7 +20,8 @@ sharedsource::DialogTemplate OptimizeCustomPropsTemplate()
     dialog.controls.push_back(
         {IDC_OPTIMIZE_ERROR_CAUSE, ControlKind::Text, {}, QRect(36, 34, 317, 30), style::kHidden});
     dialog.controls.push_back(
-        {IDC_OPTIMIZE_ERROR_ICON, ControlKind::Icon, QStringLiteral("error"), QRect(7, 7, 21, 21), style::kHidden});
+        {IDC_OPTIMIZE_ERROR_ICON, ControlKind::Icon, QStringLiteral("error"), QRect(7, 7, 21, 21), style::kHidden, {},
+         {}, LoadString(Str::ErrorIcon)});
     return dialog;
 }
 
@@ -31,7 +32,8 @@ sharedsource::DialogTemplate OptimizeCustomPropsTabTemplate()
         {IDC_OCCURRENCES_TOOLBAR, ControlKind::Placeholder, {}, QRect(4, 2, 20, 16)},
         {IDC_OCCURRENCES_PROGRESS, ControlKind::Text, {}, QRect(30, 6, 220, 10), style::kHidden},
         {IDC_OPTIMIZATION_TOOLBAR, ControlKind::Placeholder, {}, QRect(270, 2, 60, 16)},
-        {IDC_CUSTOM_PROPS_GRID, ControlKind::Placeholder, {}, QRect(4, 21, 330, 141)},
+        {IDC_CUSTOM_PROPS_GRID, ControlKind::Placeholder, {}, QRect(4, 21, 330, 141), 0, {}, {},
+         LoadString(Str::CustomPropertiesGrid)},
     };
     return page;
 }

@@ -509,123 +509,131 @@ Wenn Sie den Zeitplan auf „Nie“ setzen, sind Suchergebnisse möglicherweise 
     </message>
     <message>
         <source>Optimize Custom Properties for %1s</source>
-        <translation type="vanished">Benutzerdefinierte Eigenschaften für %1s optimieren</translation>
+        <translation>Benutzerdefinierte Eigenschaften für %1s optimieren</translation>
     </message>
     <message>
         <source>&amp;Optimize All</source>
-        <translation type="vanished">&amp;Alle optimieren</translation>
+        <translation>&amp;Alle optimieren</translation>
     </message>
     <message>
         <source>An error has occurred while reading the Sorvik configuration. Try to restart the Sorvik.</source>
-        <translation type="vanished">Beim Lesen der Sorvik-Konfiguration ist ein Fehler aufgetreten. Versuchen Sie, den Sorvik neu zu starten.</translation>
+        <translation>Beim Lesen der Sorvik-Konfiguration ist ein Fehler aufgetreten. Versuchen Sie, den Sorvik neu zu starten.</translation>
     </message>
     <message>
         <source>Optimizing properties has caused an error.</source>
-        <translation type="vanished">Beim Optimieren der Eigenschaften ist ein Fehler aufgetreten.</translation>
+        <translation>Beim Optimieren der Eigenschaften ist ein Fehler aufgetreten.</translation>
     </message>
     <message>
         <source>Optimizing Properties...</source>
-        <translation type="vanished">Eigenschaften werden optimiert...</translation>
+        <translation>Eigenschaften werden optimiert...</translation>
     </message>
     <message>
         <source>Indexing has not yet completed. Property lists may be incomplete.</source>
-        <translation type="vanished">Die Indizierung ist noch nicht abgeschlossen. Die Eigenschaftslisten sind möglicherweise unvollständig.</translation>
+        <translation>Die Indizierung ist noch nicht abgeschlossen. Die Eigenschaftslisten sind möglicherweise unvollständig.</translation>
     </message>
     <message>
         <source>You have optimized custom properties which are no longer in the index. Do you want to switch the status for these properties back to &quot;not optimized&quot;?</source>
-        <translation type="vanished">Sie haben benutzerdefinierte Eigenschaften optimiert, die nicht mehr im Index enthalten sind. Möchten Sie den Status dieser Eigenschaften auf „nicht optimiert“ zurücksetzen?</translation>
+        <translation>Sie haben benutzerdefinierte Eigenschaften optimiert, die nicht mehr im Index enthalten sind. Möchten Sie den Status dieser Eigenschaften auf „nicht optimiert“ zurücksetzen?</translation>
     </message>
     <message>
         <source>Added %1d channel properties, %2d group properties, and %3d file properties for optimization.</source>
-        <translation type="vanished">%1d Kanaleigenschaften, %2d Gruppeneigenschaften und %3d Dateieigenschaften zur Optimierung hinzugefügt.</translation>
+        <translation>%1d Kanaleigenschaften, %2d Gruppeneigenschaften und %3d Dateieigenschaften zur Optimierung hinzugefügt.</translation>
     </message>
     <message>
         <source>No properties added for optimization.</source>
-        <translation type="vanished">Keine Eigenschaften zur Optimierung hinzugefügt.</translation>
+        <translation>Keine Eigenschaften zur Optimierung hinzugefügt.</translation>
     </message>
     <message>
         <source>eng</source>
-        <translation type="vanished">eng</translation>
+        <translation>eng</translation>
     </message>
     <message>
         <source>Optimized</source>
-        <translation type="vanished">Optimiert</translation>
+        <translation>Optimiert</translation>
     </message>
     <message>
         <source>Not Optimized</source>
-        <translation type="vanished">Nicht optimiert</translation>
+        <translation>Nicht optimiert</translation>
     </message>
     <message>
         <source>Show occurrences of custom properties</source>
-        <translation type="vanished">Vorkommen benutzerdefinierter Eigenschaften anzeigen</translation>
+        <translation>Vorkommen benutzerdefinierter Eigenschaften anzeigen</translation>
     </message>
     <message>
         <source>Refresh occurrences of custom properties</source>
-        <translation type="vanished">Vorkommen benutzerdefinierter Eigenschaften aktualisieren</translation>
+        <translation>Vorkommen benutzerdefinierter Eigenschaften aktualisieren</translation>
     </message>
     <message>
         <source>Updating occurrences. This may take some time.</source>
-        <translation type="vanished">Vorkommen werden aktualisiert. Dies kann einige Zeit dauern.</translation>
+        <translation>Vorkommen werden aktualisiert. Dies kann einige Zeit dauern.</translation>
     </message>
     <message>
         <source>Property</source>
-        <translation type="vanished">Eigenschaft</translation>
+        <translation>Eigenschaft</translation>
     </message>
     <message>
         <source>Property (#)</source>
-        <translation type="vanished">Eigenschaft (#)</translation>
+        <translation>Eigenschaft (#)</translation>
     </message>
     <message>
         <source>Optimization</source>
-        <translation type="vanished">Optimierung</translation>
+        <translation>Optimierung</translation>
     </message>
     <message>
         <source>Data Type</source>
-        <translation type="vanished">Datentyp</translation>
+        <translation>Datentyp</translation>
     </message>
     <message>
         <source>%1s (%2d)</source>
-        <translation type="vanished">%1s (%2d)</translation>
+        <translation>%1s (%2d)</translation>
     </message>
     <message>
         <source>No custom properties available.</source>
-        <translation type="vanished">Keine benutzerdefinierten Eigenschaften vorhanden.</translation>
+        <translation>Keine benutzerdefinierten Eigenschaften vorhanden.</translation>
     </message>
     <message>
         <source>Not optimized</source>
-        <translation type="vanished">Nicht optimiert</translation>
+        <translation>Nicht optimiert</translation>
     </message>
     <message>
         <source>Integer</source>
-        <translation type="vanished">Ganzzahl</translation>
+        <translation>Ganzzahl</translation>
     </message>
     <message>
         <source>Numeric</source>
-        <translation type="vanished">Numerisch</translation>
+        <translation>Numerisch</translation>
     </message>
     <message>
         <source>String</source>
-        <translation type="vanished">Zeichenkette</translation>
+        <translation>Zeichenkette</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="vanished">Zeit</translation>
+        <translation>Zeit</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="vanished">Unbekannt</translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>Default datatype</source>
-        <translation type="vanished">Standarddatentyp</translation>
+        <translation>Standarddatentyp</translation>
     </message>
     <message>
         <source>the server API library has no Sorvik object for this connection</source>
-        <translation type="vanished">die Server-API-Bibliothek hat kein Sorvik-Objekt für diese Verbindung</translation>
+        <translation>die Server-API-Bibliothek hat kein Sorvik-Objekt für diese Verbindung</translation>
     </message>
     <message>
         <source>the Sorvik&apos;s server is not running</source>
-        <translation type="vanished">der Server des Sorvik läuft nicht</translation>
+        <translation>der Server des Sorvik läuft nicht</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Custom Properties</source>
+        <translation>Benutzerdefinierte Eigenschaften</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "resources/templates/filefilters.h"
 #include "resources/templates/indexer.h"
 #include "resources/templates/indexmonitoring.h"
+#include "resources/templates/optimizecustomprops.h"
 #include "resources/templates/pluginoverview.h"
 #include "resources/templates/resetsorvik.h"
 #include "resources/templates/searchareas.h"
@@ -31,7 +32,8 @@ constexpr sharedsource::TemplateFactory kTemplates[] = {
     &resources::AddSearchAreaTemplate,  &resources::AdvancedTemplate,     &resources::FileFiltersTemplate,
     &resources::IndexerTemplate,        &resources::IndexMonitoringTemplate, &resources::PluginOverviewTemplate,
     &resources::ResetSorvikTemplate,    &resources::SearchAreasTemplate,  &resources::SorvikPropertiesTemplate,
-    &resources::WaitTemplate,
+    &resources::WaitTemplate,           &resources::OptimizeCustomPropsTemplate,
+    &resources::OptimizeCustomPropsTabTemplate,
 };
 
 QString WithoutMnemonic(QString text)

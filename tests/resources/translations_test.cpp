@@ -8,6 +8,7 @@
 #include "resources/templates/filefilters.h"
 #include "resources/templates/indexer.h"
 #include "resources/templates/indexmonitoring.h"
+#include "resources/templates/optimizecustomprops.h"
 #include "resources/templates/pluginoverview.h"
 #include "resources/templates/resetsorvik.h"
 #include "resources/templates/searchareas.h"
@@ -180,6 +181,7 @@ TEST(Translations, MnemonicsStayUniqueInEachDialog)
             Texts({&resources::ResetSorvikTemplate}),       inFrame(&resources::SearchAreasTemplate),
             inFrame(&resources::PluginOverviewTemplate),    inFrame(&resources::FileFiltersTemplate),
             inFrame(&resources::IndexerTemplate),           inFrame(&resources::AdvancedTemplate),
+            Texts({&resources::OptimizeCustomPropsTemplate, &resources::OptimizeCustomPropsTabTemplate}),
         };
     };
     const std::vector<QStringList> english = dialogs();
