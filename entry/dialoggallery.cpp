@@ -7,6 +7,8 @@
 #include "optimize/optimizecustompropsdlg.h"
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "pages/addsearchareadlg.h"
+#include "pages/configuredlg.h"
+#include "pages/conmenutreectrl.h"
 #include "pages/indexmonitoringdlg.h"
 #include "pages/indexschedule.h"
 #include "pages/pluginoverviewdlg.h"
@@ -220,6 +222,9 @@ private:
         for (configdialog::PageSlot slot : configdialog::kPageSlots) {
             if (QWidget *page = dialog.Page(slot)) {
                 dialog.Tabs().setCurrentWidget(page);
+                // The picture shows the excluded folders too.
+                if (auto *areas = dynamic_cast<pages::CConfigureDlg *>(page))
+                    areas->Tree().expandAll();
                 Save(dialog, QStringLiteral("properties-%1.png").arg(QLatin1String(kNames[int(slot)])), false);
             }
         }
