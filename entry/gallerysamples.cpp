@@ -1,5 +1,7 @@
 #include "entry/gallerysamples.h"
 
+#include "krn/refobject.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,24 +15,7 @@ using krn::RefPtr;
 using krn::WString;
 
 template <typename Interface>
-class Sample : public Interface
-{
-public:
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Sample() = default;
-
-private:
-    std::uint32_t m_refs = 1;
-};
+using Sample = krn::RefObject<Interface>;
 
 struct SampleProperty
 {

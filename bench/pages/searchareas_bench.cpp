@@ -10,6 +10,7 @@
 // ShowConfigurationDialog does, and closes it again.
 
 #include "configdialog/rovoconfigdlg.h"
+#include "krn/refobject.h"
 #include "pages/configuredlg.h"
 #include "serverlibs/rovoapilibrary.h"
 #include "serverlibs/searchareas.h"
@@ -67,24 +68,7 @@ RefPtr<cv::vekex::IContainer> Strings(const std::vector<WString> &texts)
 }
 
 template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-
-private:
-    std::uint32_t m_refs = 1;
-};
+using RefCounted = cv::krn::RefObject<Interface>;
 
 // A view that answers the page's three reads from memory.
 class MemoryView final : public RefCounted<cv::rovo::IConfigurationView>
