@@ -87,7 +87,8 @@ bool CPluginOverviewDlg::OnInitDialog()
     // Image i stands for state i; the boxes are states 2 to 5.
     list.SetStateImages(
         QList<QPixmap>{QPixmap(), QPixmap()} +
-        sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), *this), 4));
+            sharedsource::SplitImageStrip(sharedsource::LoadImage(QStringLiteral("parseletstates"), *this), 4),
+        {kOn, kOnLocked});
     connect(&list, &ToReportList::stateImageClicked, this, &CPluginOverviewDlg::OnStateImageClicked);
     connect(&list, &ToReportList::spacePressed, this, &CPluginOverviewDlg::OnSpacePressed);
     connect(&list, &QTreeWidget::itemSelectionChanged, this, &CPluginOverviewDlg::UpdateToolBar);
@@ -174,9 +175,15 @@ int CPluginOverviewDlg::InitialState(const ParseletEntry &entry) const
     return entry.active ? kOn : kOff;
 }
 
-QIcon CPluginOverviewDlg::RowIcon(const ParseletEntry &entry) const
+void CPluginOverviewDlg::ShowRowMarks(QTreeWidgetItem &row, const ParseletEntry &entry) const
 {
-    return entry.reindex ? m_reindexIcon : entry.icon;
+    row.setIcon(0, entry.reindex ? m_reindexIcon : entry.icon);
+    QStringList marks;
+    if (const int state = ToReportList::State(row); state == kOnLocked || state == kOffLocked)
+        marks << LoadString(Str::ParseletLockedDescription);
+    if (entry.reindex)
+        marks << LoadString(Str::ParseletMarkedDescription);
+    row.setData(0, Qt::AccessibleDescriptionRole, marks.join(QStringLiteral(", ")));
 }
 
 void CPluginOverviewDlg::FillList()
@@ -187,7 +194,7 @@ void CPluginOverviewDlg::FillList()
     for (const auto &[name, entry] : m_entries) {
         auto *row = new QTreeWidgetItem(QStringList{entry.name, entry.extensionsText});
         list.SetState(*row, InitialState(entry));
-        row->setIcon(0, RowIcon(entry));
+        ShowRowMarks(*row, entry);
         rows << row;
     }
     list.addTopLevelItems(rows);
@@ -309,14 +316,14 @@ void CPluginOverviewDlg::ToggleReindex()
     // Pressed again on marked rows only, it takes the marks away.
     for (ParseletEntry *entry : chosen)
         entry->reindex = unmarked;
-    ShowRowIcons();
+    ShowRowsMarks();
 }
 
-void CPluginOverviewDlg::ShowRowIcons()
+void CPluginOverviewDlg::ShowRowsMarks()
 {
     for (QTreeWidgetItem *row : List().Rows()) {
         if (const ParseletEntry *entry = EntryOf(*row))
-            row->setIcon(0, RowIcon(*entry));
+            ShowRowMarks(*row, *entry);
     }
 }
 

@@ -88,7 +88,9 @@ private:
     void AddEntry(const cv::vek::rovo::serverlibs::StoreTypeElement &storeType);
     void FillList();
     int InitialState(const ParseletEntry &entry) const;
-    QIcon RowIcon(const ParseletEntry &entry) const;
+    // The row's icon, and what a screen reader says of it beside its name
+    // and box: locked, marked for reindexing.
+    void ShowRowMarks(QTreeWidgetItem &row, const ParseletEntry &entry) const;
     ParseletEntry *EntryOf(const QTreeWidgetItem &row);
     QList<QTreeWidgetItem *> SelectedRows() const;
 
@@ -98,7 +100,7 @@ private:
     void OnStateImageClicked(QTreeWidgetItem *row);
     void OnSpacePressed();
     void ToggleReindex();
-    void ShowRowIcons();
+    void ShowRowsMarks();
     void UpdateToolBar();
 
     cv::vek::rovo::serverlibs::RovoApiUse m_rovoApiUse;

@@ -225,6 +225,9 @@ constexpr Entry kTable[] = {
     {Str::ReindexParselets,
      QT_TRANSLATE_NOOP("ServerDialogs", "The Sorvik starts reindexing the files with the selected Parselets (%1s) "
                                         "after you close this dialog box with OK.")},
+    // What a screen reader says of a row beside its name and whether it is checked.
+    {Str::ParseletLockedDescription, QT_TRANSLATE_NOOP("ServerDialogs", "cannot be switched on or off")},
+    {Str::ParseletMarkedDescription, QT_TRANSLATE_NOOP("ServerDialogs", "marked for reindexing")},
 
     // The File Extensions page.
     {Str::IndexableExtensionsLabel, QT_TRANSLATE_NOOP("ServerDialogs", "Inde&xable extensions:")},

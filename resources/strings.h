@@ -162,6 +162,8 @@ enum class Str
     ServerInformation,
     ReindexOneParselet,
     ReindexParselets,
+    ParseletLockedDescription,
+    ParseletMarkedDescription,
 
     // The File Extensions page.
     IndexableExtensionsLabel,

@@ -17,7 +17,10 @@ namespace {
 constexpr int kStateRole = Qt::UserRole + 0x5e1;
 constexpr int kStateMargin = 2;
 
-// Draws the state image in front of the first column's own content.
+// Draws the state image in front of the first column's own content. The
+// check state a row carries is for screen readers: no check box of the
+// style's is drawn, and the list's signals, not the delegate, decide on
+// clicks and Space.
 class StateImageDelegate final : public QStyledItemDelegate
 {
 public:
@@ -51,6 +54,11 @@ public:
         painter->drawPixmap(QRect(at, size), image);
     }
 
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    {
+        return false;
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -60,6 +68,13 @@ public:
                 std::max(size.height(), int(m_images.front().height() / m_images.front().devicePixelRatio())));
         }
         return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
     }
 
 private:
@@ -87,9 +102,10 @@ void ToReportList::SetColumns(const QStringList &titles)
     setHeaderLabels(titles);
 }
 
-void ToReportList::SetStateImages(const QList<QPixmap> &images)
+void ToReportList::SetStateImages(const QList<QPixmap> &images, const QList<int> &tickedStates)
 {
     m_stateImages = images;
+    m_tickedStates = tickedStates;
     QAbstractItemDelegate *previous = itemDelegateForColumn(0);
     setItemDelegateForColumn(0, new StateImageDelegate(images, this));
     delete previous;
@@ -99,6 +115,8 @@ void ToReportList::SetStateImages(const QList<QPixmap> &images)
 void ToReportList::SetState(QTreeWidgetItem &item, int state)
 {
     item.setData(0, kStateRole, state);
+    if (state > 0 && state < m_stateImages.size())
+        item.setData(0, Qt::CheckStateRole, m_tickedStates.contains(state) ? Qt::Checked : Qt::Unchecked);
 }
 
 int ToReportList::State(const QTreeWidgetItem &item)

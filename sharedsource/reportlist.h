@@ -2,9 +2,10 @@
 
 // A list in report view: rows of columns, whole rows selected, and an
 // optional state image in front of each row (a check box drawn from the
-// dialog's own images, numbered by state; state 0 shows none). The list
-// changes no state itself: a click on a state image and Space are signals
-// the page decides on. In single-selection mode the current row is always
+// dialog's own images, numbered by state; state 0 shows none). A screen
+// reader reads a row as checked or not by the states the page calls ticked.
+// The list changes no state itself: a click on a state image and Space are
+// signals the page decides on. In single-selection mode the current row is always
 // the selected one.
 
 #include <QList>
@@ -21,8 +22,9 @@ public:
     explicit ToReportList(QWidget *parent = nullptr);
 
     void SetColumns(const QStringList &titles);
-    // Image i stands for state i; state 0 never shows an image.
-    void SetStateImages(const QList<QPixmap> &images);
+    // Image i stands for state i; state 0 never shows an image. The images
+    // of tickedStates show a ticked box.
+    void SetStateImages(const QList<QPixmap> &images, const QList<int> &tickedStates = {});
     void SetState(QTreeWidgetItem &item, int state);
     static int State(const QTreeWidgetItem &item);
     // Where the state image of a row is drawn, in viewport coordinates.
@@ -52,6 +54,7 @@ private:
     bool ClickedStateImage(const QMouseEvent &event);
 
     QList<QPixmap> m_stateImages;
+    QList<int> m_tickedStates;
 };
 
 } // namespace sharedsource

@@ -635,5 +635,13 @@ Wenn Sie den Zeitplan auf „Nie“ setzen, sind Suchergebnisse möglicherweise 
         <source>Custom Properties</source>
         <translation>Benutzerdefinierte Eigenschaften</translation>
     </message>
+    <message>
+        <source>cannot be switched on or off</source>
+        <translation>kann nicht ein- oder ausgeschaltet werden</translation>
+    </message>
+    <message>
+        <source>marked for reindexing</source>
+        <translation>zum Neuindizieren vorgemerkt</translation>
+    </message>
 </context>
 </TS>

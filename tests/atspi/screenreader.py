@@ -242,39 +242,54 @@ def scenario_idle_time(desktop):
     ended(host)
 
 
-def click_state_image(dialog, tree, name):
-    """Clicks the state image in front of the row whose first cell is name,
-    where the cell's extents on the screen say it is."""
-    pyatspi = atspi()
-    cell = find(tree, "table cell", name)
-    box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    activate(dialog.name)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.height // 2), str(box.y + box.height // 2),
-                    "click", "1"], check=True, timeout=DEADLINE)
+def key(title, name):
+    """Presses the key name in the window titled title, as its user would."""
+    activate(title)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=DEADLINE)
 
 
-def reindex_offered(dialog, tree, name):
-    """Whether "Reindex Parselet" can be used with the row name selected,
-    which only a Parselet that is on allows."""
-    pyatspi = atspi()
-    table = tree.queryTable()
-    row = poll("the row " + name, lambda: next((r + 1 for r in range(table.nRows)
-                                               if table.getAccessibleAt(r, 0).name == name), None)) - 1
-    table.addRowSelection(row)
-    poll("the row %s selected" % name, lambda: table.isRowSelected(row))
-    reindex = find(dialog, "push button", "Reindex Parselet")
-    return reindex.getState().contains(pyatspi.STATE_SENSITIVE)
+def focused(acc):
+    return acc.getState().contains(atspi().STATE_FOCUSED)
+
+
+def move_focus(dialog, key_name, target, within=12):
+    """Presses key_name until target has the keyboard focus, as a screen
+    reader's user does until it reads target's name."""
+    for _ in range(within):
+        if poll_briefly(lambda: focused(target)):
+            return
+        key(dialog.name, key_name)
+    raise AssertionError('%s never reached %s "%s"' % (key_name, target.getRoleName(), target.name))
+
+
+def poll_briefly(condition):
+    try:
+        return poll("", condition, within=0.5)
+    except AssertionError:
+        return False
+
+
+def parselet_cell(dialog, name):
+    parselets = find(dialog, "tree", "Activate Parselet for the Sorvik")
+    return parselets, find(parselets, "table cell", name)
+
+
+def checked(acc):
+    return acc.getState().contains(atspi().STATE_CHECKED)
 
 
 def scenario_parselet_off(desktop):
-    """Switch CSV off on the Parselets page by a click on its row's box; opened
-    again, its row offers no reindexing (only a Parselet that is on does)."""
+    """Switch CSV off on the Parselets page by keys, steered by what a screen
+    reader reads: Tab to the list by its name, Down to the row CSV, Space."""
     host = desktop.run("properties")
     dialog = window(host, "Configure My Sorvik")
     press(find(dialog, "page tab", "Parselets"))
-    parselets = find(dialog, "tree", "Activate Parselet for the Sorvik")
-    assert reindex_offered(dialog, parselets, "CSV"), "CSV is on at first"
-    click_state_image(dialog, parselets, "CSV")
+    parselets, csv = parselet_cell(dialog, "CSV")
+    assert checked(csv), "CSV reads as on at first"
+    move_focus(dialog, "Tab", parselets)
+    move_focus(dialog, "Down", csv, within=20)
+    key(dialog.name, "space")
+    poll("CSV read as off", lambda: not checked(csv))
     press(find(dialog, "push button", "OK"))
     code, output = ended(host)
     assert code == 0, output
@@ -282,8 +297,8 @@ def scenario_parselet_off(desktop):
     host = desktop.run("properties")
     dialog = window(host, "Configure My Sorvik")
     press(find(dialog, "page tab", "Parselets"))
-    assert not reindex_offered(dialog, find(dialog, "tree", "Activate Parselet for the Sorvik"), "CSV"), \
-        "CSV is still on"
+    _, csv = parselet_cell(dialog, "CSV")
+    assert not checked(csv), "CSV is still on"
     press(find(dialog, "push button", "Cancel"))
     ended(host)
 

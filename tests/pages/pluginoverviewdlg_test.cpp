@@ -126,6 +126,11 @@ protected:
     bool Enabled(int command) const { return m_page->ToolBar()->IsButtonEnabled(command); }
     Lines Switches() const { return m_log->Only({"SetParseletActive"}); }
     QImage RowImage(const char *name) const { return Row(name)->icon(0).pixmap(List().iconSize()).toImage(); }
+    // What a screen reader says of the row beside its name.
+    QString RowDescription(const char *name) const
+    {
+        return Row(name)->data(0, Qt::AccessibleDescriptionRole).toString();
+    }
     QImage Image(const char *set) const
     {
         return sharedsource::LoadImage(QString::fromLatin1(set), m_page->logicalDpiY()).toImage();
@@ -205,6 +210,7 @@ TEST_F(ParseletsPage, WithoutAnEditorEveryRowIsLockedAndWithoutAViewEveryRowIsOf
     EXPECT_EQ(StateOf("CSV"), "5");
     EXPECT_EQ(StateOf("TextTable"), "4");
     EXPECT_EQ(StateOf("qdm"), "4");
+    EXPECT_EQ(RowDescription("CSV"), LoadString(Str::ParseletLockedDescription));
     SelectOnly({"CSV", "TextTable"});
     ClickBox("CSV");
     QTest::keyClick(&List(), Qt::Key_Space);
@@ -316,6 +322,7 @@ TEST_F(ParseletsPage, ReindexPressedTwiceShowsTheMessageOnceAndLeavesNothingMark
         << "the active ones only";
     EXPECT_TRUE(page.IsMarkedForReindex(QStringLiteral("csv")));
     EXPECT_EQ(RowImage("CSV"), Image("reindexmark"));
+    EXPECT_EQ(RowDescription("CSV"), LoadString(Str::ParseletMarkedDescription));
     EXPECT_FALSE(page.IsMarkedForReindex(QStringLiteral("HDF5")));
 
     QTest::keyClick(&List(), Qt::Key_R, Qt::ControlModifier);
@@ -323,6 +330,7 @@ TEST_F(ParseletsPage, ReindexPressedTwiceShowsTheMessageOnceAndLeavesNothingMark
     EXPECT_FALSE(page.IsMarkedForReindex(QStringLiteral("CSV")));
     EXPECT_FALSE(page.IsMarkedForReindex(QStringLiteral("TextTable")));
     EXPECT_NE(RowImage("CSV"), Image("reindexmark")) << "its own icon again";
+    EXPECT_EQ(RowDescription("CSV"), QString());
     EXPECT_FALSE(page.SavePage());
     EXPECT_EQ(m_log->Count("ReindexParselets"), 0);
 

@@ -12,6 +12,7 @@
 #include "sharedsource/toolbar.h"
 #include "uitest.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,13 +161,14 @@ TEST_F(Controls, ReportListRowsAndStateImages)
     QPixmap off(13, 13), on(13, 13);
     off.fill(Qt::white);
     on.fill(Qt::black);
-    list.SetStateImages({QPixmap(), off, on});
+    list.SetStateImages({QPixmap(), off, on}, {2});
     for (const char *name : {"csv", "wave"}) {
         auto *row = new QTreeWidgetItem(&list, {QString::fromLatin1(name), QStringLiteral("*.x")});
         list.SetState(*row, 1);
     }
     list.SetState(*list.topLevelItem(1), 2);
     EXPECT_EQ(ToReportList::State(*list.topLevelItem(1)), 2);
+
 
     QSignalSpy clicked(&list, &ToReportList::stateImageClicked);
     QTreeWidgetItem *second = list.topLevelItem(1);
@@ -184,6 +186,13 @@ TEST_F(Controls, ReportListRowsAndStateImages)
 
     const QImage drawn = list.viewport()->grab().toImage();
     EXPECT_EQ(drawn.pixelColor(box.center()), QColor(Qt::black)) << "state 2 draws image 2";
+
+    // A screen reader reads the ticked state as checked.
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(&list)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->cellAt(0, 0)->state().checked);
+    EXPECT_TRUE(table->cellAt(1, 0)->state().checked);
+    EXPECT_TRUE(table->cellAt(1, 0)->state().checkable);
 }
 
 TEST_F(Controls, TemplateKindsHiddenPlaceholderAndCustom)
