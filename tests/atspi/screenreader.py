@@ -2,7 +2,7 @@
 """sorvik-config as a screen reader sees it: the AT-SPI tree of each dialog,
 and real flows driven by accessible names only.
 
-    screenreader.py --program SORVIK_CONFIG --registry REGISTRY_INI SCENARIO
+    screenreader.py --program SORVIK_CONFIG --server SORVIK --registry REGISTRY_INI SCENARIO
 
 SCENARIO is one of the names in SCENARIOS. The script starts its own X
 server (Xvfb), session bus (dbus-run-session) and accessibility bus, and
@@ -51,8 +51,9 @@ def poll(what, condition, within=DEADLINE):
 class Desktop:
     """An X server, the accessibility bus and the program's runs."""
 
-    def __init__(self, program, registry):
+    def __init__(self, program, server, registry):
         self.program = program
+        self.server = server
         self.folder = tempfile.mkdtemp(prefix="sorvik-atspi-")
         self.processes = []
         read, write = os.pipe()
@@ -70,7 +71,8 @@ class Desktop:
         os.makedirs(runtime, mode=0o700)
         self.environment = dict(os.environ, DISPLAY=self.display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                                 CORVANE_REGISTRY=registry, CORVANE_SORVIK_STORE=os.path.join(self.folder, "store"),
-                                XDG_RUNTIME_DIR=runtime)
+                                XDG_RUNTIME_DIR=runtime, CORVANE_RUNTIME_DIR=os.path.join(self.folder, "run"),
+                                CORVANE_MUTEX_DIR=os.path.join(self.folder, "mutex"))
         self.environment.pop("QT_QPA_PLATFORM", None)
         os.environ["DISPLAY"] = self.display
 
@@ -79,6 +81,15 @@ class Desktop:
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.processes.append(process)
         return process
+
+    def serve(self):
+        """Starts the reference server on the store and waits until it has
+        indexed the search areas once."""
+        log = os.path.join(self.folder, "server.log")
+        with open(log, "w") as output:
+            self.processes.append(subprocess.Popen([self.server, "--idle-seconds", "0"], env=self.environment,
+                                                   stdout=output, stderr=subprocess.STDOUT))
+        poll("indexing by the server", lambda: "indexed: " in open(log).read(), within=60)
 
     def close(self):
         for process in self.processes + [self.bus, self.xvfb]:
@@ -333,7 +344,51 @@ def scenario_triggers(desktop):
     assert ended(host)[0] == 1
 
 
+def optimization_of(grid, name):
+    """The row of the property name, and its Optimization cell."""
+    table = grid.queryTable()
+    row = table.getRowAtIndex(find(grid, "table cell", name).getIndexInParent())
+    return table, row, table.getAccessibleAt(row, 1)
+
+
+def scenario_optimize_property(desktop):
+    """Optimize the property "run" of the files a running server indexed:
+    its row selected, "Optimized" and OK pressed, all by name; opened again,
+    the dialog reads it from the server as optimized."""
+    data = os.path.join(desktop.folder, "data")
+    os.makedirs(data)
+    for run in (1, 2):
+        with open(os.path.join(data, "run%d.csv" % run), "w") as csv:
+            csv.write("# operator = Ada\n# run = %d\ntime,speed\n#unit,s,km/h\n0,12.5\n" % run)
+    code, output = ended(desktop.run("--answers", "ok", "add-area", data))
+    assert code == 0, output
+    desktop.serve()
+
+    title = "Optimize Custom Properties for My Sorvik"
+    host = desktop.run("optimize")
+    dialog = window(host, title)
+    check_names(dialog)
+    grid = find(dialog, "table", "Custom Properties")  # the File tab's, the one showing
+    table, row, optimization = optimization_of(grid, "run")
+    assert optimization.name == "Not optimized", optimization.name
+    table.addRowSelection(row)
+    poll("the row run selected", lambda: table.isRowSelected(row))
+    press(find(grid.parent, "push button", "Optimized"))
+    poll("run read as optimized", lambda: optimization.name.startswith("Optimized"))
+    press(find(dialog, "push button", "OK"))
+    code, output = ended(host)
+    assert code == 0, output
+
+    host = desktop.run("optimize")
+    dialog = window(host, title)
+    _, _, optimization = optimization_of(find(dialog, "table", "Custom Properties"), "run")
+    assert optimization.name.startswith("Optimized"), "the server holds run as " + optimization.name
+    press(find(dialog, "push button", "Cancel"))
+    ended(host)
+
+
 SCENARIOS = {
+    "optimize-property": scenario_optimize_property,
     "properties-tree": scenario_properties_tree,
     "add-search-area": scenario_add_search_area,
     "idle-time": scenario_idle_time,
@@ -346,6 +401,7 @@ SCENARIOS = {
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--server", required=True)
     parser.add_argument("--registry", required=True)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     arguments = parser.parse_args()
@@ -357,7 +413,7 @@ def main():
         # A session bus of its own, ended with the scenario.
         return subprocess.call(["dbus-run-session", "--", sys.executable, *sys.argv],
                                env=dict(os.environ, **{SESSION_MARK: "1"}), stderr=None)
-    desktop = Desktop(arguments.program, arguments.registry)
+    desktop = Desktop(arguments.program, arguments.server, arguments.registry)
     try:
         SCENARIOS[arguments.scenario](desktop)
     except AssertionError as failure:
