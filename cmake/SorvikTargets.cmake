@@ -28,6 +28,12 @@ function(sorvik_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# What the ThreadSanitizer run builds: the executables of its tests and,
+# through their own dependencies, what they start.
+if(NOT TARGET threaded_tests)
+  add_custom_target(threaded_tests)
+endif()
+
 # One GoogleTest executable, registered with CTest test by test.
 # LABELS threaded marks tests that the ThreadSanitizer run repeats.
 function(sorvik_add_gtest name)
@@ -37,6 +43,9 @@ function(sorvik_add_gtest name)
   set(properties TIMEOUT 120)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(threaded_tests ${name})
   endif()
   # Test names without the printed parameter: its bytes may hold addresses.
   gtest_discover_tests(${name}
