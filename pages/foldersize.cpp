@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,10 +256,12 @@ std::optional<std::uint64_t> AvailableBytes(const QString &path)
             return std::nullopt;
         existing = parent;
     }
-    const QStorageInfo volume(existing);
-    if (!volume.isValid() || !volume.isReady() || volume.bytesAvailable() < 0)
+    // Asked of the file system itself: a list of mounts (what QStorageInfo
+    // reads) lacks the volume inside a chroot or a container.
+    struct statvfs volume {};
+    if (statvfs(QFile::encodeName(existing).constData(), &volume) != 0)
         return std::nullopt;
-    return std::uint64_t(volume.bytesAvailable());
+    return std::uint64_t(volume.f_bavail) * volume.f_frsize;
 }
 
 StorageSize RequiredSpace(const StorageSize &size)

@@ -22,6 +22,9 @@ import time
 SKIP = 77
 SESSION_MARK = "SORVIK_ATSPI_SESSION"
 DEADLINE = 20.0
+# A window's first appearance may wait for fontconfig to build its cache on a
+# new machine.
+WINDOW_DEADLINE = 60.0
 
 
 def missing_tools():
@@ -131,7 +134,7 @@ def window(process, title):
                 if child is not None and child.name == title and child.getState().contains(pyatspi.STATE_SHOWING):
                     return child
         return None
-    return poll('window "%s"' % title, find)
+    return poll('window "%s"' % title, find, within=WINDOW_DEADLINE)
 
 
 def find(root, role, name, showing=True):
