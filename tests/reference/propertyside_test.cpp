@@ -186,10 +186,7 @@ TEST_F(PropertySideTest, APropertyWhoseFilesWereDeletedStaysOptimizedWithNoOccur
     ASSERT_EQ(StatusOf([&](std::int32_t *status) { manager->WaitForUpdate(status); }), 0);
 
     std::filesystem::remove(Data("c.asc"));
-    Configure([](cv::rovo::IConfigurationEditor *configuration) {
-        OkVoid([&](std::int32_t *status) { configuration->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
 
     const auto occurrences = Occurrences(List(manager.get(), u"sorvik_root").get());
     EXPECT_EQ(occurrences.count("recorded"), 0u);
@@ -213,10 +210,7 @@ TEST_F(PropertySideTest, AnOptimizedPropertyThatIsNotYetIndexedGetsItsTypeWhenIt
     EXPECT_EQ(State(index.get(), u"qdm_channelgroup", u"rate"), cv::rovo::kOptimizedDefault);
 
     WriteProperties();
-    Configure([](cv::rovo::IConfigurationEditor *configuration) {
-        OkVoid([&](std::int32_t *status) { configuration->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(State(index.get(), u"qdm_channelgroup", u"rate"), 3u);
 }
 
