@@ -1,10 +1,9 @@
-#include "peerprocess.h"
-
 #include "dunemere/rovocommclient.h"
 #include "dunemere/tointmsgda.h"
 #include "krn/utf.h"
 #include "reference/comm/listener.h"
 #include "sorvik/rovocomm.h"
+#include "support/helperprocess.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
 
@@ -28,7 +27,7 @@ using namespace cv::vek::rovo::comm;
 using cv::krn::ByteBuffer;
 using cv::krn::WString;
 using PLUGIN::rovoCommClient;
-using testsupport::PeerProcess;
+using testsupport::HelperProcess;
 
 constexpr const char *kPeer = SORVIK_COMM_PEER;
 
@@ -74,10 +73,10 @@ ByteBuffer Bytes(std::size_t size)
 class WithPeer : public ::testing::Test
 {
 protected:
-    std::unique_ptr<PeerProcess> StartPeer(const std::string &behaviour)
+    std::unique_ptr<HelperProcess> StartPeer(const std::string &behaviour)
     {
-        auto peer = std::make_unique<PeerProcess>(kPeer, std::vector<std::string>{"serve", "P", "C", behaviour},
-                                                  PeerProcess::Environment{{"CORVANE_RUNTIME_DIR", dir.path().string()}});
+        auto peer = std::make_unique<HelperProcess>(kPeer, std::vector<std::string>{"serve", "P", "C", behaviour},
+                                                    HelperProcess::Environment{{"CORVANE_RUNTIME_DIR", dir.path().string()}});
         EXPECT_EQ(peer->ReadLine(), "ready");
         return peer;
     }
@@ -180,7 +179,7 @@ protected:
                                                 const std::string &connectWindow = "300")
     {
         WriteRegistry(dir.file("registry.ini"), binDir);
-        PeerProcess probe(kPeer, {"connect", "localhost", name, "C"},
+        HelperProcess probe(kPeer, {"connect", "localhost", name, "C"},
                           {{"CORVANE_REGISTRY", dir.file("registry.ini").string()},
                            {"CORVANE_RUNTIME_DIR", dir.path().string()},
                            {"CORVANE_COMM_CONNECT_WAIT_MS", connectWindow}});
@@ -232,7 +231,7 @@ TEST_F(ConnectionErrors, NobodyListening)
 
 TEST_F(ConnectionErrors, ConnectsWhenTheServiceListens)
 {
-    PeerProcess peer(kPeer, {"serve", "P", "C", "silent"}, {{"CORVANE_RUNTIME_DIR", dir.path().string()}});
+    HelperProcess peer(kPeer, {"serve", "P", "C", "silent"}, {{"CORVANE_RUNTIME_DIR", dir.path().string()}});
     ASSERT_EQ(peer.ReadLine(), "ready");
     EXPECT_EQ(Attempt(SORVIK_COMM_LIBRARY_DIR).first, "connected");
     EXPECT_EQ(peer.Finish(), 0);
