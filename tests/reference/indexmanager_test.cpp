@@ -267,9 +267,16 @@ TEST_F(IndexManagerTest, KeptConnectionsServeCallsAtOnceAndOutliveARestartOfTheS
         EXPECT_EQ(Ok([&](std::int32_t *status) { return manager->GetVersion(status); }), 18.0) << call;
 }
 
+// In force at once, in the manager channel's state, the status file and the log.
 TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
 {
-    auto server = Start({"--portname", "P"}, "P");
+    const std::filesystem::path output = m_dir.file("server.out");
+    auto server = Start({"--portname", "P"}, "P", output);
+    const auto counter = [this](const char *name) {
+        return StatusValue(std::string("SELECT value FROM counters WHERE name = '") + name + "'");
+    };
+    EXPECT_EQ(counter("browse_timeout_ms"), 5000) << "from the start on";
+    EXPECT_EQ(counter("query_timeout_ms"), 20000);
     auto sorvik = Open(u"<PortName>P</PortName>");
     auto manager = Manager(sorvik.get());
     ASSERT_TRUE(manager);
@@ -280,6 +287,7 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
     OkVoid([&](std::int32_t *status) { manager->SetServiceTimeout(cv::rovo::kQueryTimeout, 45000, status); });
     EXPECT_EQ(StateOf(u"P").browseMs, 7000);
     EXPECT_EQ(StateOf(u"P").queryMs, 45000);
+    EXPECT_EQ(counter("browse_timeout_ms"), 7000);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { manager->SetServiceTimeout(3, 7000, status); }),
               status::InvalidArgument);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { manager->SetServiceTimeout(1, 0, status); }),
@@ -291,35 +299,17 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
     ASSERT_EQ(WaitForUpdate(manager.get()), 0);
     EXPECT_EQ(StateOf(u"P").browseMs, 7000) << "a commit that leaves the time-outs keeps what was set";
 
-    auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
-    OkVoid([&](std::int32_t *status) { editor->SetBrowseTimeout(9, status); });
-    OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
-    ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    const auto commit = [&](auto set) {
+        auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
+            Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
+        OkVoid([&](std::int32_t *status) { set(editor.get(), status); });
+        OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
+        ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    };
+    commit([](auto *editor, auto *status) { editor->SetBrowseTimeout(9, status); });
     EXPECT_EQ(StateOf(u"P").browseMs, 9000);
     EXPECT_EQ(StateOf(u"P").queryMs, 45000);
-}
-
-TEST_F(IndexManagerTest, TheServiceTimeoutsInForceAreInTheStatusFileAndTheLog)
-{
-    const std::filesystem::path output = m_dir.file("server.out");
-    auto server = Start({"--portname", "P"}, "P", output);
-    const auto counter = [this](const char *name) {
-        return StatusValue(std::string("SELECT value FROM counters WHERE name = '") + name + "'");
-    };
-    EXPECT_EQ(counter("browse_timeout_ms"), 5000) << "from the start on";
-    EXPECT_EQ(counter("query_timeout_ms"), 20000);
-
-    auto sorvik = Open(u"<PortName>P</PortName>");
-    auto manager = Manager(sorvik.get());
-    ASSERT_TRUE(manager);
-    OkVoid([&](std::int32_t *status) { manager->SetServiceTimeout(cv::rovo::kBrowseTimeout, 7000, status); });
-    EXPECT_EQ(counter("browse_timeout_ms"), 7000);
-    auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
-    OkVoid([&](std::int32_t *status) { editor->SetSearchQueryTimeout(30, status); });
-    OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
-    ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    commit([](auto *editor, auto *status) { editor->SetSearchQueryTimeout(30, status); });
     EXPECT_EQ(counter("query_timeout_ms"), 30000);
 
     std::string log;
