@@ -19,9 +19,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -314,12 +312,7 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
 
     std::string log;
     ASSERT_TRUE(testsupport::PollUntil(
-        [&] {
-            std::stringstream text;
-            text << std::ifstream(output).rdbuf();
-            log = text.str();
-            return log.find("service timeout query: 30000 ms") != std::string::npos;
-        },
+        [&] { return (log = reftest::FileText(output)).find("service timeout query: 30000 ms") != std::string::npos; },
         std::chrono::seconds(10)))
         << log;
     EXPECT_NE(log.find("service timeout browse: 7000 ms\n"), std::string::npos) << log;

@@ -33,21 +33,14 @@ namespace {
 
 using namespace cv::vek::rovo::dunemere;
 using cv::vek::rovo::RequestorBase;
+using reftest::FileText;
+using reftest::MutexHeld;
 using reftest::ServerTest;
 using sorvik::PackVersion;
 using testsupport::AccessRef;
 using testsupport::StoppedCallback;
 
 [[maybe_unused]] const bool g_registry = (reftest::InstallServerRegistry(), true);
-
-bool MutexHeld(std::u16string_view name)
-{
-    cv::krn::osdep::Mutex mutex(name);
-    if (!mutex.TryAcquire())
-        return true;
-    mutex.Release();
-    return false;
-}
 
 // The statistics counters of the index status as "name=value" in name order.
 std::string CountersIn(const std::filesystem::path &statusFile)
@@ -245,12 +238,6 @@ TEST_F(ServerTest, LocalServerThatCannotBeStartedIsReported)
         EXPECT_NE(error.Message().find(u"PLUGIN: Sorvik is not running and the plugin is not able to start it!"),
                   std::u16string::npos);
     }
-}
-
-std::string FileText(const std::filesystem::path &file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What stats prints, the host tests check; here it waits as long as the server runs.
