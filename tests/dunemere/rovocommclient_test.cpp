@@ -196,37 +196,32 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(ConnectionErrors, AMissingLibrary)
+TEST_F(ConnectionErrors, EachFailureIs65AndSaysWhy)
 {
-    const auto [code, message] = Attempt(dir.path().string());
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to load Comm library! .*"))))
-        << message;
-    EXPECT_NE(message.find(dir.path().string() + "/librovoCommVelosCompatWrapper.so: cannot open shared object file"),
-              std::string::npos)
-        << "the file and why: " << message;
-}
-
-TEST_F(ConnectionErrors, ALibraryWithoutTheExport)
-{
-    const auto [code, message] = Attempt(SORVIK_NOEXPORT_LIBRARY_DIR);
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(
-        std::regex_match(message, std::regex(Expected("65", "SKCP:     Cannot find NewClientSocket function!"))))
-        << message;
-}
-
-TEST_F(ConnectionErrors, NobodyListening)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const auto [code, message] = Attempt(SORVIK_COMM_LIBRARY_DIR, "Nobody");
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(
-        std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket! there is no "
-                                                            "socket \".*/Nobody.sock\": no server serves it"))))
-        << message;
-    // A local server gets the connect window to come up before the attempt fails.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    struct Row
+    {
+        std::string binDir;
+        std::string name;
+        std::string message;
+    };
+    const Row rows[] = {
+        {dir.path().string(), "P",
+         "SKCP:     Unable to load Comm library! " + dir.path().string() +
+             "/librovoCommVelosCompatWrapper.so: cannot open shared object file.*"},
+        {SORVIK_NOEXPORT_LIBRARY_DIR, "P", "SKCP:     Cannot find NewClientSocket function!"},
+        {SORVIK_COMM_LIBRARY_DIR, "Nobody",
+         "SKCP:     Unable to connect to socket! there is no socket \".*/Nobody.sock\": no server serves it"},
+    };
+    for (const Row &row : rows) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto [code, message] = Attempt(row.binDir, row.name);
+        EXPECT_EQ(code, "65") << row.message;
+        EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", row.message)))) << message;
+        // A local server gets the connect window to come up before the attempt fails.
+        if (row.name == "Nobody") {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+        }
+    }
 }
 
 TEST_F(ConnectionErrors, ConnectsWhenTheServiceListens)
