@@ -411,52 +411,44 @@ private:
     std::u16string m_target;
 };
 
-TEST_F(RequestorTest, AuthenticationContinuesUntilTheServerAnswersLoggedOn)
+// The log-on goes on while both sides have more to say; the client's last
+// word ends it even when the server would go on.
+TEST_F(RequestorTest, AuthenticationRunsUntilEitherSideHasFinished)
 {
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.code == 3001)
-            peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
-        else if (request.code == 3002)
-            peer.Send(ScriptedServer::Authentication(request.id, request.token.at(0) < 3 ? 3 : 1, {9}));
-        else
-            peer.Send(ScriptedServer::Data(request.id, 0, 11));
-    });
-    int finalChecks = 0;
-    RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
-        return new ScriptedLogOnClient(3, &finalChecks);
-    });
+    struct Row
+    {
+        const char *name;
+        int clientTokens;
+        std::uint8_t serverDoneAtToken;
+        std::size_t steps;
+    };
+    const Row rows[] = {{"the server answers logged on", 3, 3, 3}, {"the client finishes first", 1, 255, 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server(u"P", [&](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
+            if (request.code == 3001)
+                peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
+            else if (request.code == 3002)
+                peer.Send(ScriptedServer::Authentication(request.id, request.token.at(0) < row.serverDoneAtToken ? 3 : 1, {9}));
+            else
+                peer.Send(ScriptedServer::Data(request.id, 0, 11));
+        });
+        int finalChecks = 0;
+        RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
+            return new ScriptedLogOnClient(row.clientTokens, &finalChecks);
+        });
 
-    EXPECT_EQ(Ask(requestor), 11u);
-    const auto steps = OfKind(server.Received(), 4, 3002);
-    ASSERT_EQ(steps.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(steps[i].token, std::vector<std::uint8_t>{std::uint8_t(i + 1)});
-    EXPECT_EQ(finalChecks, 1) << "the server's last answer is shown to the client";
-    EXPECT_TRUE(m_config->IsLoggedIn());
-    EXPECT_EQ(m_config->GetUserName(), u"alice@REALM");
+        EXPECT_EQ(Ask(requestor), 11u);
+        const auto steps = OfKind(server.Received(), 4, 3002);
+        ASSERT_EQ(steps.size(), row.steps);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i].token, std::vector<std::uint8_t>{std::uint8_t(i + 1)});
+        EXPECT_EQ(finalChecks, 1) << "the server's last answer is shown to the client";
+        EXPECT_TRUE(m_config->IsLoggedIn());
+        EXPECT_EQ(m_config->GetUserName(), u"alice@REALM");
+    }
     EXPECT_TRUE(Logged(u"SKCP:     Server requires authentication, starting authentication..."));
     EXPECT_TRUE(Logged(u"SKCP:     Continuing authentication..."));
-}
-
-TEST_F(RequestorTest, ClientFinishingFirstEndsTheLogOnWithoutSending)
-{
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.code == 3001)
-            peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
-        else if (request.code == 3002)
-            peer.Send(ScriptedServer::Authentication(request.id, 3, {9}));
-        else
-            peer.Send(ScriptedServer::Data(request.id, 0, 12));
-    });
-    int finalChecks = 0;
-    RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
-        return new ScriptedLogOnClient(1, &finalChecks);
-    });
-
-    EXPECT_EQ(Ask(requestor), 12u);
-    EXPECT_EQ(OfKind(server.Received(), 4, 3002).size(), 1u);
-    EXPECT_EQ(finalChecks, 1);
-    EXPECT_TRUE(m_config->IsLoggedIn());
 }
 
 } // namespace
