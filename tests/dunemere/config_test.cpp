@@ -167,19 +167,17 @@ TEST(Config, AnElementWithoutClosingTagHidesWhatFollows)
 
 TEST(Config, VersionsAbove18SettleOn1800)
 {
+    using sorvik::PackVersion;
+    const std::pair<std::uint32_t, std::uint32_t> rows[] = {
+        {PackVersion(17, 0, 0), PackVersion(17, 0, 0)}, {PackVersion(19, 0, 0), 0x4800000u},
+        {PackVersion(18, 1, 0), 0x4800000u},            {PackVersion(18, 0, 1), 0x4800000u},
+        {PackVersion(18, 0, 0, 7096), PackVersion(18, 0, 0, 7096)}, {PackVersion(2, 0, 5), PackVersion(2, 0, 5)},
+    };
     Config config = Parse(u"");
-    config.SetServerVersion(sorvik::PackVersion(17, 0, 0));
-    EXPECT_EQ(config.GetServerVersion(), sorvik::PackVersion(17, 0, 0));
-    config.SetServerVersion(sorvik::PackVersion(19, 0, 0));
-    EXPECT_EQ(config.GetServerVersion(), 0x4800000u);
-    config.SetServerVersion(sorvik::PackVersion(18, 1, 0));
-    EXPECT_EQ(config.GetServerVersion(), 0x4800000u);
-    config.SetServerVersion(sorvik::PackVersion(18, 0, 1));
-    EXPECT_EQ(config.GetServerVersion(), 0x4800000u);
-    config.SetServerVersion(sorvik::PackVersion(18, 0, 0, 7096));
-    EXPECT_EQ(config.GetServerVersion(), sorvik::PackVersion(18, 0, 0, 7096));
-    config.SetServerVersion(sorvik::PackVersion(2, 0, 5));
-    EXPECT_EQ(config.GetServerVersion(), sorvik::PackVersion(2, 0, 5));
+    for (const auto &[set, kept] : rows) {
+        config.SetServerVersion(set);
+        EXPECT_EQ(config.GetServerVersion(), kept) << std::hex << set;
+    }
 }
 
 TEST(TaggedText, AttributesMayBeQuoted)

@@ -111,20 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, VersionNegotiation,
                              return "server_" + std::to_string(sorvik::VersionMajor(info.param.server));
                          });
 
-TEST_F(RequestorTest, ServerRefusingBothVersionsIsIncompatible)
-{
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        peer.Send(ScriptedServer::Data(request.id, -65535, PackVersion(17, 0, 0)));
-    });
-    RequestorBase requestor(Settings(), m_log);
-
-    const auto error = ErrorOf([&] { Ask(requestor); });
-    EXPECT_EQ(error.Code(), 181u);
-    EXPECT_THAT(Utf8(error.Message()),
-                ::testing::MatchesRegex("RequestorBase\\([0-9]+\\): ERROR\\(181\\): Error: incompatible server version\\."));
-    EXPECT_FALSE(requestor.IsConnected());
-}
-
 TEST_F(RequestorTest, PermissionParametersDependOnVersionAndIdentification)
 {
     {
@@ -156,17 +142,54 @@ TEST_F(RequestorTest, PermissionParametersDependOnVersionAndIdentification)
     }
 }
 
-TEST_F(RequestorTest, RefusedLogOnRaisesPermissionDeniedWithTheStatus)
+// A server that answers wrongly or not at all: the error names the fault and
+// the connection is dropped.
+TEST_F(RequestorTest, FaultyAnswersRaiseTheirErrorAndDropTheConnection)
 {
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        peer.Send(ScriptedServer::Data(request.id, -13));
-    });
-    RequestorBase requestor(Settings(), m_log);
-
-    const auto error = ErrorOf([&] { Ask(requestor); });
-    EXPECT_EQ(error.Code(), 181u);
-    EXPECT_THAT(Utf8(error.Message()), HasSubstr("): Server Error: Permission denied! Failed with error code -13!"));
-    EXPECT_FALSE(requestor.IsConnected());
+    using Request = ScriptedServer::Request;
+    using Peer = ScriptedServer::Peer;
+    struct Row
+    {
+        const char *name;
+        ScriptedServer::Script script;
+        std::uint32_t code;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"server refusing both versions",
+         [](const Request &request, Peer &peer) {
+             peer.Send(ScriptedServer::Data(request.id, -65535, PackVersion(17, 0, 0)));
+         },
+         181, "): ERROR(181): Error: incompatible server version."},
+        {"refused log-on", [](const Request &request, Peer &peer) { peer.Send(ScriptedServer::Data(request.id, -13)); },
+         181, "): Server Error: Permission denied! Failed with error code -13!"},
+        {"connection lost while waiting for the answer",
+         [](const Request &request, Peer &peer) {
+             if (request.category == 4)
+                 peer.Send(ScriptedServer::Data(request.id, 0));
+             else
+                 peer.Drop();
+         },
+         65, "): Sorvik is no longer connected."},
+        {"malformed response",
+         [](const Request &request, Peer &peer) {
+             if (request.category == 4)
+                 peer.Send(ScriptedServer::Data(request.id, 0));
+             else
+                 peer.Send(cv::krn::ByteBuffer("short", 5));
+         },
+         21, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server(u"P", row.script);
+        RequestorBase requestor(Settings(), m_log);
+        const auto error = ErrorOf([&] { Ask(requestor); });
+        EXPECT_EQ(error.Code(), row.code);
+        EXPECT_THAT(Utf8(error.Message()), ::testing::StartsWith("RequestorBase("));
+        EXPECT_THAT(Utf8(error.Message()), HasSubstr(row.message));
+        EXPECT_FALSE(requestor.IsConnected());
+    }
 }
 
 TEST_F(RequestorTest, LateAnswerToAnotherRequestIsSkipped)
@@ -318,22 +341,6 @@ TEST_F(RequestorTest, LostLogOnIsRestoredOnceAndTheRequestSentAgainWithANewIdent
     EXPECT_THAT(Utf8(error.Message()), HasSubstr("Failed with error code -65536!")) << "one re-log-on only";
 }
 
-TEST_F(RequestorTest, ConnectionLostWhileWaitingForTheAnswer)
-{
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.category == 4)
-            peer.Send(ScriptedServer::Data(request.id, 0));
-        else
-            peer.Drop();
-    });
-    RequestorBase requestor(Settings(), m_log);
-
-    const auto error = ErrorOf([&] { Ask(requestor); });
-    EXPECT_EQ(error.Code(), 65u);
-    EXPECT_THAT(Utf8(error.Message()), HasSubstr("): Sorvik is no longer connected."));
-    EXPECT_FALSE(requestor.IsConnected());
-}
-
 TEST_F(RequestorTest, BareErrorCodeDuringLogOnBecomesPermissionDenied)
 {
     ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
@@ -358,21 +365,6 @@ TEST_F(RequestorTest, ShutdownRequestIsNotAnswered)
     const auto error = ErrorOf([&] { requestor.Exchange(1000, request); });
     EXPECT_EQ(error.Code(), 43u);
     EXPECT_THAT(Utf8(error.Message()), HasSubstr("): Sorvik is no longer connected."));
-}
-
-TEST_F(RequestorTest, MalformedResponseIsAProtocolErrorAndDropsTheConnection)
-{
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.category == 4)
-            peer.Send(ScriptedServer::Data(request.id, 0));
-        else
-            peer.Send(cv::krn::ByteBuffer("short", 5));
-    });
-    RequestorBase requestor(Settings(), m_log);
-
-    const auto error = ErrorOf([&] { Ask(requestor); });
-    EXPECT_EQ(error.Code(), 21u);
-    EXPECT_FALSE(requestor.IsConnected());
 }
 
 TEST_F(RequestorTest, NobodyListeningForAnInstanceCannotConnect)
@@ -419,52 +411,44 @@ private:
     std::u16string m_target;
 };
 
-TEST_F(RequestorTest, AuthenticationContinuesUntilTheServerAnswersLoggedOn)
+// The log-on goes on while both sides have more to say; the client's last
+// word ends it even when the server would go on.
+TEST_F(RequestorTest, AuthenticationRunsUntilEitherSideHasFinished)
 {
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.code == 3001)
-            peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
-        else if (request.code == 3002)
-            peer.Send(ScriptedServer::Authentication(request.id, request.token.at(0) < 3 ? 3 : 1, {9}));
-        else
-            peer.Send(ScriptedServer::Data(request.id, 0, 11));
-    });
-    int finalChecks = 0;
-    RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
-        return new ScriptedLogOnClient(3, &finalChecks);
-    });
+    struct Row
+    {
+        const char *name;
+        int clientTokens;
+        std::uint8_t serverDoneAtToken;
+        std::size_t steps;
+    };
+    const Row rows[] = {{"the server answers logged on", 3, 3, 3}, {"the client finishes first", 1, 255, 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server(u"P", [&](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
+            if (request.code == 3001)
+                peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
+            else if (request.code == 3002)
+                peer.Send(ScriptedServer::Authentication(request.id, request.token.at(0) < row.serverDoneAtToken ? 3 : 1, {9}));
+            else
+                peer.Send(ScriptedServer::Data(request.id, 0, 11));
+        });
+        int finalChecks = 0;
+        RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
+            return new ScriptedLogOnClient(row.clientTokens, &finalChecks);
+        });
 
-    EXPECT_EQ(Ask(requestor), 11u);
-    const auto steps = OfKind(server.Received(), 4, 3002);
-    ASSERT_EQ(steps.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(steps[i].token, std::vector<std::uint8_t>{std::uint8_t(i + 1)});
-    EXPECT_EQ(finalChecks, 1) << "the server's last answer is shown to the client";
-    EXPECT_TRUE(m_config->IsLoggedIn());
-    EXPECT_EQ(m_config->GetUserName(), u"alice@REALM");
+        EXPECT_EQ(Ask(requestor), 11u);
+        const auto steps = OfKind(server.Received(), 4, 3002);
+        ASSERT_EQ(steps.size(), row.steps);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i].token, std::vector<std::uint8_t>{std::uint8_t(i + 1)});
+        EXPECT_EQ(finalChecks, 1) << "the server's last answer is shown to the client";
+        EXPECT_TRUE(m_config->IsLoggedIn());
+        EXPECT_EQ(m_config->GetUserName(), u"alice@REALM");
+    }
     EXPECT_TRUE(Logged(u"SKCP:     Server requires authentication, starting authentication..."));
     EXPECT_TRUE(Logged(u"SKCP:     Continuing authentication..."));
-}
-
-TEST_F(RequestorTest, ClientFinishingFirstEndsTheLogOnWithoutSending)
-{
-    ScriptedServer server(u"P", [](const ScriptedServer::Request &request, ScriptedServer::Peer &peer) {
-        if (request.code == 3001)
-            peer.Send(ScriptedServer::Data(request.id, 2, 0, u"REALM"));
-        else if (request.code == 3002)
-            peer.Send(ScriptedServer::Authentication(request.id, 3, {9}));
-        else
-            peer.Send(ScriptedServer::Data(request.id, 0, 12));
-    });
-    int finalChecks = 0;
-    RequestorBase requestor(Settings(), m_log, [&](const PLUGIN::IConfig &) -> PLUGIN::IKerberosClient * {
-        return new ScriptedLogOnClient(1, &finalChecks);
-    });
-
-    EXPECT_EQ(Ask(requestor), 12u);
-    EXPECT_EQ(OfKind(server.Received(), 4, 3002).size(), 1u);
-    EXPECT_EQ(finalChecks, 1);
-    EXPECT_TRUE(m_config->IsLoggedIn());
 }
 
 } // namespace

@@ -1,10 +1,9 @@
-#include "peerprocess.h"
-
 #include "dunemere/rovocommclient.h"
 #include "dunemere/tointmsgda.h"
 #include "krn/utf.h"
 #include "reference/comm/listener.h"
 #include "sorvik/rovocomm.h"
+#include "support/helperprocess.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
 
@@ -28,7 +27,7 @@ using namespace cv::vek::rovo::comm;
 using cv::krn::ByteBuffer;
 using cv::krn::WString;
 using PLUGIN::rovoCommClient;
-using testsupport::PeerProcess;
+using testsupport::HelperProcess;
 
 constexpr const char *kPeer = SORVIK_COMM_PEER;
 
@@ -74,10 +73,10 @@ ByteBuffer Bytes(std::size_t size)
 class WithPeer : public ::testing::Test
 {
 protected:
-    std::unique_ptr<PeerProcess> StartPeer(const std::string &behaviour)
+    std::unique_ptr<HelperProcess> StartPeer(const std::string &behaviour)
     {
-        auto peer = std::make_unique<PeerProcess>(kPeer, std::vector<std::string>{"serve", "P", "C", behaviour},
-                                                  PeerProcess::Environment{{"CORVANE_RUNTIME_DIR", dir.path().string()}});
+        auto peer = std::make_unique<HelperProcess>(kPeer, std::vector<std::string>{"serve", "P", "C", behaviour},
+                                                    HelperProcess::Environment{{"CORVANE_RUNTIME_DIR", dir.path().string()}});
         EXPECT_EQ(peer->ReadLine(), "ready");
         return peer;
     }
@@ -180,7 +179,7 @@ protected:
                                                 const std::string &connectWindow = "300")
     {
         WriteRegistry(dir.file("registry.ini"), binDir);
-        PeerProcess probe(kPeer, {"connect", "localhost", name, "C"},
+        HelperProcess probe(kPeer, {"connect", "localhost", name, "C"},
                           {{"CORVANE_REGISTRY", dir.file("registry.ini").string()},
                            {"CORVANE_RUNTIME_DIR", dir.path().string()},
                            {"CORVANE_COMM_CONNECT_WAIT_MS", connectWindow}});
@@ -197,42 +196,37 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(ConnectionErrors, AMissingLibrary)
+TEST_F(ConnectionErrors, EachFailureIs65AndSaysWhy)
 {
-    const auto [code, message] = Attempt(dir.path().string());
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to load Comm library! .*"))))
-        << message;
-    EXPECT_NE(message.find(dir.path().string() + "/librovoCommVelosCompatWrapper.so: cannot open shared object file"),
-              std::string::npos)
-        << "the file and why: " << message;
-}
-
-TEST_F(ConnectionErrors, ALibraryWithoutTheExport)
-{
-    const auto [code, message] = Attempt(SORVIK_NOEXPORT_LIBRARY_DIR);
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(
-        std::regex_match(message, std::regex(Expected("65", "SKCP:     Cannot find NewClientSocket function!"))))
-        << message;
-}
-
-TEST_F(ConnectionErrors, NobodyListening)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const auto [code, message] = Attempt(SORVIK_COMM_LIBRARY_DIR, "Nobody");
-    EXPECT_EQ(code, "65");
-    EXPECT_TRUE(
-        std::regex_match(message, std::regex(Expected("65", "SKCP:     Unable to connect to socket! there is no "
-                                                            "socket \".*/Nobody.sock\": no server serves it"))))
-        << message;
-    // A local server gets the connect window to come up before the attempt fails.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    struct Row
+    {
+        std::string binDir;
+        std::string name;
+        std::string message;
+    };
+    const Row rows[] = {
+        {dir.path().string(), "P",
+         "SKCP:     Unable to load Comm library! " + dir.path().string() +
+             "/librovoCommVelosCompatWrapper.so: cannot open shared object file.*"},
+        {SORVIK_NOEXPORT_LIBRARY_DIR, "P", "SKCP:     Cannot find NewClientSocket function!"},
+        {SORVIK_COMM_LIBRARY_DIR, "Nobody",
+         "SKCP:     Unable to connect to socket! there is no socket \".*/Nobody.sock\": no server serves it"},
+    };
+    for (const Row &row : rows) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto [code, message] = Attempt(row.binDir, row.name);
+        EXPECT_EQ(code, "65") << row.message;
+        EXPECT_TRUE(std::regex_match(message, std::regex(Expected("65", row.message)))) << message;
+        // A local server gets the connect window to come up before the attempt fails.
+        if (row.name == "Nobody") {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+        }
+    }
 }
 
 TEST_F(ConnectionErrors, ConnectsWhenTheServiceListens)
 {
-    PeerProcess peer(kPeer, {"serve", "P", "C", "silent"}, {{"CORVANE_RUNTIME_DIR", dir.path().string()}});
+    HelperProcess peer(kPeer, {"serve", "P", "C", "silent"}, {{"CORVANE_RUNTIME_DIR", dir.path().string()}});
     ASSERT_EQ(peer.ReadLine(), "ready");
     EXPECT_EQ(Attempt(SORVIK_COMM_LIBRARY_DIR).first, "connected");
     EXPECT_EQ(peer.Finish(), 0);

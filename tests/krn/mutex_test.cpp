@@ -2,7 +2,7 @@
 #include "krn/osdep/mutex.h"
 #include "krn/osdep/posixerror.h"
 
-#include "childprocess.h"
+#include "support/helperprocess.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
 
@@ -45,9 +45,10 @@ const bool kIsHolder = [] {
 class KrnMutex : public ::testing::Test
 {
 protected:
-    krntest::ChildProcess StartHolder(const std::string &name)
+    static std::unique_ptr<testsupport::HelperProcess> StartHolder(const std::string &name)
     {
-        return krntest::ChildProcess({std::string(kHolderVariable) + "=" + name});
+        return std::make_unique<testsupport::HelperProcess>("/proc/self/exe", std::vector<std::string>{},
+                                                            testsupport::HelperProcess::Environment{{kHolderVariable, name}});
     }
 
     testsupport::TempDir m_root;
@@ -57,14 +58,14 @@ protected:
 
 TEST_F(KrnMutex, ADeadHoldersLockIsFreed)
 {
-    krntest::ChildProcess holder = StartHolder("cv_vek_rovo_global_mutex");
-    ASSERT_TRUE(holder.WaitForLine("locked", kDeadline));
+    const auto holder = StartHolder("cv_vek_rovo_global_mutex");
+    ASSERT_TRUE(holder->WaitForLine("locked", kDeadline));
 
     Mutex mutex(u"cv_vek_rovo_global_mutex");
     EXPECT_FALSE(mutex.TryAcquire());
     EXPECT_FALSE(mutex.IsOwned());
 
-    holder.Kill();
+    holder->Kill();
     EXPECT_TRUE(mutex.TryAcquire());
     EXPECT_TRUE(mutex.IsOwned());
 }
@@ -74,13 +75,13 @@ TEST_F(KrnMutex, AWaitingProcessGetsTheMutexOnRelease)
     Mutex mutex(u"cv_vek_rovo_valdorn_instance_port");
     ASSERT_TRUE(mutex.TryAcquire());
 
-    krntest::ChildProcess waiter = StartHolder("cv_vek_rovo_valdorn_instance_port");
-    ASSERT_TRUE(waiter.WaitForLine("opened", kDeadline));
+    const auto waiter = StartHolder("cv_vek_rovo_valdorn_instance_port");
+    ASSERT_TRUE(waiter->WaitForLine("opened", kDeadline));
     // Can only pass wrongly if the waiter is slow, never fail wrongly.
-    EXPECT_FALSE(waiter.WaitForLine("locked", 200ms));
+    EXPECT_FALSE(waiter->WaitForLine("locked", 200ms));
 
     mutex.Release();
-    EXPECT_TRUE(waiter.WaitForLine("locked", kDeadline));
+    EXPECT_TRUE(waiter->WaitForLine("locked", kDeadline));
     EXPECT_FALSE(mutex.TryAcquire());
 }
 

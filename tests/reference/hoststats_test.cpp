@@ -186,12 +186,8 @@ TEST_F(HostStats, ALocalServerItStartsIsNamedWithWhatItSaidLast)
               std::string::npos)
         << ran.err;
 
-    ASSERT_TRUE(testsupport::PollUntil(
-        [] {
-            cv::krn::osdep::Mutex global(cv::vek::rovo::dunemere::kGlobalServerMutexName);
-            return global.TryAcquire();
-        },
-        std::chrono::seconds(10)))
+    ASSERT_TRUE(testsupport::PollUntil([] { return !reftest::MutexHeld(cv::vek::rovo::dunemere::kGlobalServerMutexName); },
+                                       std::chrono::seconds(10)))
         << "the server that gave up has ended";
     std::filesystem::remove(m_dir.file("store") / "local.sorvikdb");
     ScopedEnv waiting("CORVANE_COMM_CONNECT_WAIT_MS", "10000");

@@ -57,10 +57,7 @@ TEST_F(IndexingProcessTest, ElementCountsAreExactForAMixOfCsvAndTextTableFiles)
     // Files that change or go are read again or leave the index.
     std::filesystem::remove(Data("sub/b.csv"));
     Write("a.csv", CsvText({}, {"time", "speed", "more"}));
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(Counts(), (ElementCounts{4, 4, 12}));
 }
 
@@ -71,17 +68,11 @@ TEST_F(IndexingProcessTest, AnExcludedFolderAndASwitchedOffParseletLeaveTheirFil
     auto server = StartIndexing();
     ASSERT_EQ(Counts(), kMix);
 
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        const WString sub(U16(Data("sub").string()));
-        WString kept;
-        OkVoid([&](std::int32_t *status) { editor->AddFolder(&kept, sub, sub, WString(u"sub"), 0, 1, WString(), status); });
-    });
+    Exclude("sub");
     WaitUntilIndexed();
     EXPECT_EQ(Counts(), (ElementCounts{3, 3, 7})) << "a.csv, d.asc and e.prn";
 
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetParseletActive(WString(u"TextTable"), 0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetParseletActive(WString(u"TextTable"), 0, status); });
     WaitUntilIndexed();
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 2})) << "a.csv alone";
 
@@ -100,9 +91,7 @@ TEST_F(IndexingProcessTest, FoldersThatDifferOnlyInCaseAreTwoSearchAreasEndToEnd
 {
     Write("Alpha/keep/run.csv", CsvText({}, {"time", "speed"}));
     Write("alpha/keep/run.csv", CsvText({}, {"time", "speed", "temp"}));
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetIdleTime(0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetIdleTime(0, status); });
     auto server = StartIndexing();
     const testsupport::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
     const auto host = [&](std::vector<std::string> arguments) {
@@ -127,9 +116,8 @@ TEST_F(IndexingProcessTest, APriorityChangeMakesTxtFilesReadByTheOtherReader)
     auto server = StartIndexing();
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 1})) << "CSV comes first in the catalogue";
 
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        auto order = Container({u"TextTable", u"CSV"});
-        OkVoid([&](std::int32_t *status) { editor->SetExtensionParselets(WString(u"txt"), order.get(), status); });
+    Change([](auto *editor, auto *status) {
+        editor->SetExtensionParselets(WString(u"txt"), Container({u"TextTable", u"CSV"}).get(), status);
     });
     WaitUntilIndexed();
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 3}));
@@ -143,9 +131,7 @@ TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUn
     Write("table.asc", TextTableText({"operator: Ada"}, {"x", "y"}));
     IndexData();
     // Passes only when asked for: a watch would see the rewrites below.
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetChangeTrigger(0, status); });
     auto server = StartIndexing();
     const auto operatorOf = [this](const char *file) {
         return StatusValue("SELECT count(*) FROM files f, json_each(f.properties) p WHERE f.path LIKE '%" +
@@ -156,16 +142,10 @@ TEST_F(IndexingProcessTest, AReindexedParseletsFilesAreReadAgainThoughTheyLookUn
     testsupport::RewriteUnnoticed(Data("run.csv"), CsvText({"operator = Bea"}, {"time", "speed"}));
     testsupport::RewriteUnnoticed(Data("table.asc"), TextTableText({"operator: Bea"}, {"x", "y"}));
 
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(operatorOf("run.csv"), 0) << "unchanged to a pass";
 
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        auto names = Container({u"csv"});
-        OkVoid([&](std::int32_t *status) { editor->ReindexParselets(names.get(), status); });
-    });
+    Change([](auto *editor, auto *status) { editor->ReindexParselets(Container({u"csv"}).get(), status); });
     WaitUntilIndexed();
     EXPECT_EQ(operatorOf("run.csv"), 1) << "CSV read it again";
     EXPECT_EQ(operatorOf("table.asc"), 0) << "TextTable did not";
@@ -179,9 +159,7 @@ TEST_F(IndexingProcessTest, AFileAddedWhileTheChangeTriggerIsOnIsIndexedAfterThe
     auto server = StartIndexing();
     const std::int64_t passes = Progress().passes;
     constexpr auto kIdle = std::chrono::seconds(2);
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetIdleTime(std::uint32_t(kIdle.count()), status); });
-    });
+    Change([&](auto *editor, auto *status) { editor->SetIdleTime(std::uint32_t(kIdle.count()), status); });
     ASSERT_EQ(StatusOf([&](std::int32_t *status) { Manager()->WaitForUpdate(status); }), 0);
 
     const auto written = std::chrono::steady_clock::now();
@@ -208,17 +186,13 @@ TEST_F(IndexingProcessTest, StartIndexingNowIndexesOnceTheCommitIsTakenUpWhateve
     Write("a.csv", CsvText({}, {"x"}));
     IndexData();
     auto server = StartIndexing();
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetIdleTime(600, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetIdleTime(600, status); });
     WaitUntilIndexed();
     const std::int64_t passes = Progress().passes;
 
     Write("new/b.csv", CsvText({}, {"x", "y"}));
     ASSERT_TRUE(WaitFor([&] { return Progress().pending; })) << "the change trigger saw the new file";
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->StartIndexingNow(0, status); });
     const auto committed = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return Counts().files == 2; }, std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - committed, std::chrono::seconds(10));
@@ -236,9 +210,7 @@ TEST_F(IndexingProcessTest, ANamedPipeTimesOutForItsParseletWhileTheProgressShow
     Write("b.asc", TextTableText({}, {"x"}));
     ASSERT_EQ(::mkfifo(Data("never-ends.csv").c_str(), 0600), 0);
     IndexData();
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetFileTimeout(5000, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetFileTimeout(5000, status); });
     auto server = Start({"--portname", kPort}, kPort);
     ASSERT_TRUE(WaitFor([&] {
         const IndexerProgress progress = Progress();
@@ -277,25 +249,16 @@ TEST_F(IndexingProcessTest, AGarbageFileCountsAsFailedUntilItsResetAndIsTriedAga
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 1}));
 
     // Unchanged, it is not read again.
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(Failures(), 1);
 
     OkVoid([&](std::int32_t *status) { Manager()->ResetFailedFiles(status); });
     EXPECT_EQ(Failures(), 0);
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(Failures(), 1) << "read again, and still garbage";
 
     Write("garbage.csv", "a,b\n1,2\n");
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(Failures(), 0) << "mended";
     EXPECT_EQ(Counts(), (ElementCounts{2, 2, 3}));
 }
@@ -318,16 +281,11 @@ TEST_F(IndexingProcessTest, AFailedFileIsReadOnceAndAgainOnlyOnceItHasChanged)
     Write("garbage.csv", "a,b\n1,2,3\n");
     IndexData();
     // Passes only when asked for, so that each one can be told apart.
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetChangeTrigger(0, status); });
     auto server = StartIndexing();
     std::size_t passes = 1;
     const auto nextPass = [&] {
-        Configure([](cv::rovo::IConfigurationEditor *editor) {
-            OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-        });
-        WaitUntilIndexed();
+        IndexNow();
         ++passes;
         EXPECT_TRUE(WaitFor([&] { return PassLines(m_dir.file("server.out")).size() >= passes; }));
         const auto lines = PassLines(m_dir.file("server.out"));
@@ -396,9 +354,7 @@ TEST_F(IndexingProcessTest, AMovedIndexLocationKeepsTheIndex)
     const std::filesystem::path moved = m_dir.path() / "store" / "moved-index";
     const std::int64_t read = StatusValue("SELECT count(*) FROM files");
 
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetIndexPath(WString(U16(moved.string())), status); });
-    });
+    Change([&](auto *editor, auto *status) { editor->SetIndexPath(WString(U16(moved.string())), status); });
     WaitUntilIndexed();
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(moved / "status.sqlite"));
@@ -408,9 +364,7 @@ TEST_F(IndexingProcessTest, AMovedIndexLocationKeepsTheIndex)
     // Changed while no server runs: the next one takes its index along.
     EXPECT_EQ(server->Stop(SIGTERM), 0);
     const std::filesystem::path again = m_dir.path() / "store" / "again";
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetIndexPath(WString(U16(again.string())), status); });
-    });
+    Change([&](auto *editor, auto *status) { editor->SetIndexPath(WString(U16(again.string())), status); });
     server = StartIndexing();
     EXPECT_TRUE(std::filesystem::exists(again / "status.sqlite"));
     EXPECT_FALSE(std::filesystem::exists(moved / "status.sqlite"));
@@ -448,10 +402,7 @@ TEST_F(IndexingProcessTest, AServerWithoutItsParseletCatalogueLeavesTheIndexAsIt
         server = Start({"--portname", kPort}, kPort, m_dir.file("broken.out"));
     }
     Write("b.csv", CsvText({}, {"x"}));
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(Progress().passes, 0);
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 2})) << "nothing indexed, nothing lost";
     EXPECT_EQ(server->Stop(SIGTERM), 0);
@@ -462,9 +413,7 @@ TEST_F(IndexingProcessTest, AServerIndexesAtItsStartOnlyWhatIsMissingOrOutdated)
     Write("a.csv", CsvText({}, {"x"}));
     Write("sub/b.csv", CsvText({}, {"x"}));
     IndexData();
-    Configure([](cv::rovo::IConfigurationEditor *editor) {
-        OkVoid([&](std::int32_t *status) { editor->SetChangeTrigger(0, status); });
-    });
+    Change([](auto *editor, auto *status) { editor->SetChangeTrigger(0, status); });
     auto server = StartIndexing();
     EXPECT_EQ(server->Stop(SIGTERM), 0);
 
@@ -474,11 +423,7 @@ TEST_F(IndexingProcessTest, AServerIndexesAtItsStartOnlyWhatIsMissingOrOutdated)
     EXPECT_EQ(progress.passes, 0);
     EXPECT_EQ(server->Stop(SIGTERM), 0);
 
-    Configure([&](cv::rovo::IConfigurationEditor *editor) {
-        const WString sub(U16(Data("sub").string()));
-        WString kept;
-        OkVoid([&](std::int32_t *status) { editor->AddFolder(&kept, sub, sub, WString(u"sub"), 0, 1, WString(), status); });
-    });
+    Exclude("sub");
     server = StartIndexing();
     EXPECT_EQ(Counts(), (ElementCounts{1, 1, 1}));
 }

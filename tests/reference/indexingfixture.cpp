@@ -57,6 +57,24 @@ void IndexingTest::Configure(const std::function<void(cv::rovo::IConfigurationEd
     OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
 }
 
+void IndexingTest::Change(const std::function<void(cv::rovo::IConfigurationEditor *, std::int32_t *)> &call)
+{
+    Configure([&](cv::rovo::IConfigurationEditor *editor) { OkVoid([&](std::int32_t *status) { call(editor, status); }); });
+}
+
+void IndexingTest::IndexNow()
+{
+    Change([](auto *editor, auto *status) { editor->StartIndexingNow(0, status); });
+    WaitUntilIndexed();
+}
+
+void IndexingTest::Exclude(const std::string &relative)
+{
+    const WString path(U16(Data(relative).string()));
+    WString kept;
+    Change([&](auto *editor, auto *status) { editor->AddFolder(&kept, path, path, WString(U16(relative)), 0, 1, WString(), status); });
+}
+
 void IndexingTest::IndexData(const std::string &below)
 {
     Configure([&](cv::rovo::IConfigurationEditor *editor) {

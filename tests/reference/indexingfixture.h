@@ -49,6 +49,12 @@ protected:
     RefPtr<cv::rovo::ISorvik> Sorvik();
     // Commits what edit records.
     void Configure(const std::function<void(cv::rovo::IConfigurationEditor *)> &edit);
+    // Commits the one change call records.
+    void Change(const std::function<void(cv::rovo::IConfigurationEditor *, std::int32_t *status)> &call);
+    // Asks for indexing now and waits until it has ended.
+    void IndexNow();
+    // data/relative as an excluded folder.
+    void Exclude(const std::string &relative);
     // A search area over data/ (or a folder below it), indexed without idle time.
     void IndexData(const std::string &below = {});
 

@@ -19,9 +19,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -267,9 +265,16 @@ TEST_F(IndexManagerTest, KeptConnectionsServeCallsAtOnceAndOutliveARestartOfTheS
         EXPECT_EQ(Ok([&](std::int32_t *status) { return manager->GetVersion(status); }), 18.0) << call;
 }
 
+// In force at once, in the manager channel's state, the status file and the log.
 TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
 {
-    auto server = Start({"--portname", "P"}, "P");
+    const std::filesystem::path output = m_dir.file("server.out");
+    auto server = Start({"--portname", "P"}, "P", output);
+    const auto counter = [this](const char *name) {
+        return StatusValue(std::string("SELECT value FROM counters WHERE name = '") + name + "'");
+    };
+    EXPECT_EQ(counter("browse_timeout_ms"), 5000) << "from the start on";
+    EXPECT_EQ(counter("query_timeout_ms"), 20000);
     auto sorvik = Open(u"<PortName>P</PortName>");
     auto manager = Manager(sorvik.get());
     ASSERT_TRUE(manager);
@@ -280,6 +285,7 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
     OkVoid([&](std::int32_t *status) { manager->SetServiceTimeout(cv::rovo::kQueryTimeout, 45000, status); });
     EXPECT_EQ(StateOf(u"P").browseMs, 7000);
     EXPECT_EQ(StateOf(u"P").queryMs, 45000);
+    EXPECT_EQ(counter("browse_timeout_ms"), 7000);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { manager->SetServiceTimeout(3, 7000, status); }),
               status::InvalidArgument);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { manager->SetServiceTimeout(1, 0, status); }),
@@ -291,45 +297,22 @@ TEST_F(IndexManagerTest, ServiceTimeoutsTakeEffectAtOnceAndCommitsChangeThem)
     ASSERT_EQ(WaitForUpdate(manager.get()), 0);
     EXPECT_EQ(StateOf(u"P").browseMs, 7000) << "a commit that leaves the time-outs keeps what was set";
 
-    auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
-    OkVoid([&](std::int32_t *status) { editor->SetBrowseTimeout(9, status); });
-    OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
-    ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    const auto commit = [&](auto set) {
+        auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
+            Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
+        OkVoid([&](std::int32_t *status) { set(editor.get(), status); });
+        OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
+        ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    };
+    commit([](auto *editor, auto *status) { editor->SetBrowseTimeout(9, status); });
     EXPECT_EQ(StateOf(u"P").browseMs, 9000);
     EXPECT_EQ(StateOf(u"P").queryMs, 45000);
-}
-
-TEST_F(IndexManagerTest, TheServiceTimeoutsInForceAreInTheStatusFileAndTheLog)
-{
-    const std::filesystem::path output = m_dir.file("server.out");
-    auto server = Start({"--portname", "P"}, "P", output);
-    const auto counter = [this](const char *name) {
-        return StatusValue(std::string("SELECT value FROM counters WHERE name = '") + name + "'");
-    };
-    EXPECT_EQ(counter("browse_timeout_ms"), 5000) << "from the start on";
-    EXPECT_EQ(counter("query_timeout_ms"), 20000);
-
-    auto sorvik = Open(u"<PortName>P</PortName>");
-    auto manager = Manager(sorvik.get());
-    ASSERT_TRUE(manager);
-    OkVoid([&](std::int32_t *status) { manager->SetServiceTimeout(cv::rovo::kBrowseTimeout, 7000, status); });
-    EXPECT_EQ(counter("browse_timeout_ms"), 7000);
-    auto editor = RefPtr<cv::rovo::IConfigurationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return sorvik->GetConfigurationEditor(status); }));
-    OkVoid([&](std::int32_t *status) { editor->SetSearchQueryTimeout(30, status); });
-    OkVoid([&](std::int32_t *status) { editor->CommitConfiguration(status); });
-    ASSERT_EQ(WaitForUpdate(manager.get()), 0);
+    commit([](auto *editor, auto *status) { editor->SetSearchQueryTimeout(30, status); });
     EXPECT_EQ(counter("query_timeout_ms"), 30000);
 
     std::string log;
     ASSERT_TRUE(testsupport::PollUntil(
-        [&] {
-            std::stringstream text;
-            text << std::ifstream(output).rdbuf();
-            log = text.str();
-            return log.find("service timeout query: 30000 ms") != std::string::npos;
-        },
+        [&] { return (log = reftest::FileText(output)).find("service timeout query: 30000 ms") != std::string::npos; },
         std::chrono::seconds(10)))
         << log;
     EXPECT_NE(log.find("service timeout browse: 7000 ms\n"), std::string::npos) << log;
@@ -374,36 +357,6 @@ TEST_F(IndexManagerTest, AResetIsTakenUpOnceWhetherTheServerRunsOrNot)
     OkVoid([&](std::int32_t *status) { sorvik->ResetSorvik(cv::rovo::kResetIndexAndConfiguration, 0, status); });
     auto server = Start({"--portname", "P"}, "P");
     EXPECT_EQ(StatusValue("SELECT count(*) FROM element_counts"), 0) << "a reset made while no server ran";
-}
-
-TEST_F(IndexManagerTest, ThePropertySideIsOfferedForItsThreeLevelsOnly)
-{
-    auto server = Start({"--portname", "P"}, "P");
-    auto manager = Manager(Open(u"<PortName>P</PortName>").get());
-    ASSERT_TRUE(manager);
-    for (const char16_t *level : {u"sorvik_root", u"qdm_channelgroup", u"qdm_channel"}) {
-        auto list = RefPtr<cv::rovo::ILevelPropertyList>::Adopt(
-            Ok([&](std::int32_t *status) { return manager->GetLevelProperties(WString(level), status); }));
-        ASSERT_TRUE(list);
-        OkVoid([&](std::int32_t *status) { list->Fetch(status); });
-        EXPECT_EQ(Ok([&](std::int32_t *status) { return list->GetCount(status); }), 0u) << "nothing is indexed";
-    }
-    std::int32_t result = 0;
-    EXPECT_EQ(manager->GetLevelProperties(WString(u"file"), &result), nullptr);
-    EXPECT_EQ(result, status::NotFound);
-    EXPECT_TRUE(RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); })));
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
-    ASSERT_TRUE(index);
-    std::uint32_t state = 0;
-    result = 0;
-    index->GetOptimizationState(WString(u"channel"), WString(u"unit"), &state, &result);
-    EXPECT_EQ(result, status::NotFound);
-    auto context = RefPtr<cv::rovo::IServerContext>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetServerContext(status); }));
-    EXPECT_TRUE(RefPtr<cv::rovo::IPropertyModel>::Adopt(
-        Ok([&](std::int32_t *status) { return context->GetPropertyModel(status); })));
 }
 
 // Writes raw bytes to the instance's manager socket.

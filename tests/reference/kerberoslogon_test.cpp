@@ -13,8 +13,6 @@
 
 #include <QString>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -39,12 +37,6 @@ protected:
                                            KdcRealm::kServiceName};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return Start(arguments, "K", m_dir.file("server.out"));
-    }
-    std::string ServerOutput() const
-    {
-        std::ostringstream text;
-        text << std::ifstream(m_dir.file("server.out")).rdbuf();
-        return text.str();
     }
     // The message of the protocol error a log-on raises.
     std::string LogOnError(PLUGIN::Config &config)
@@ -77,7 +69,7 @@ TEST_F(KerberosLogOnTest, MutualLogOnThenStatisticsAndBothSidesKnowTheUser)
     auto *access = CreateDirectStoreAccess(u"K", 0);
     EXPECT_EQ(access->GetElementCount(8), 0u) << "a category-5 request after the log-on";
     access->Release();
-    EXPECT_THAT(ServerOutput(), HasSubstr("logged on: " + m_realm.UserPrincipal()));
+    EXPECT_THAT(reftest::FileText(m_dir.file("server.out")), HasSubstr("logged on: " + m_realm.UserPrincipal()));
 }
 
 TEST_F(KerberosLogOnTest, NoCredentialsCacheFailsTheLogOn)

@@ -54,6 +54,17 @@ protected:
         return occurrences;
     }
 
+    static RefPtr<cv::rovo::IIndexStatus> IndexStatus(cv::rovo::IIndexManager *manager)
+    {
+        return RefPtr<cv::rovo::IIndexStatus>::Adopt(
+            Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
+    }
+    static RefPtr<cv::rovo::IOptimizationEditor> OptimizationEditor(cv::rovo::IIndexManager *manager)
+    {
+        return RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
+            Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); }));
+    }
+
     static std::uint32_t State(cv::rovo::IIndexStatus *index, const char16_t *level, const char16_t *name)
     {
         std::uint32_t state = 0;
@@ -125,9 +136,8 @@ TEST_F(PropertySideTest, OptimizingThenCommittingShowsTheDataTypesOnceTheServerH
     IndexData();
     auto server = StartIndexing();
     auto manager = Manager();
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
-    auto editor = RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); }));
+    auto index = IndexStatus(manager.get());
+    auto editor = OptimizationEditor(manager.get());
     EXPECT_EQ(State(index.get(), u"sorvik_root", u"run"), cv::rovo::kNotOptimized);
 
     const std::pair<const char16_t *, std::vector<const char16_t *>> levels[] = {
@@ -168,6 +178,11 @@ TEST_F(PropertySideTest, OptimizingThenCommittingShowsTheDataTypesOnceTheServerH
               status::InvalidArgument);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->OptimizeProperty(WString(u"channel"), &unit, 0, status); }),
               status::NotFound);
+    std::uint32_t state = 0;
+    EXPECT_EQ(StatusOf([&](std::int32_t *status) {
+                  index->GetOptimizationState(WString(u"channel"), WString(u"unit"), &state, status);
+              }),
+              status::NotFound);
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { editor->OptimizeProperty(WString(u"qdm_channel"), nullptr, 0, status); }),
               status::InvalidArgument);
 }
@@ -178,23 +193,19 @@ TEST_F(PropertySideTest, APropertyWhoseFilesWereDeletedStaysOptimizedWithNoOccur
     IndexData();
     auto server = StartIndexing();
     auto manager = Manager();
-    auto editor = RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); }));
+    auto editor = OptimizationEditor(manager.get());
     const cv::rovo::PropertyRecord recorded = Record(u"recorded");
     OkVoid([&](std::int32_t *status) { editor->OptimizeProperty(WString(u"sorvik_root"), &recorded, 0, status); });
     OkVoid([&](std::int32_t *status) { editor->Commit(status); });
     ASSERT_EQ(StatusOf([&](std::int32_t *status) { manager->WaitForUpdate(status); }), 0);
 
     std::filesystem::remove(Data("c.asc"));
-    Configure([](cv::rovo::IConfigurationEditor *configuration) {
-        OkVoid([&](std::int32_t *status) { configuration->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
 
     const auto occurrences = Occurrences(List(manager.get(), u"sorvik_root").get());
     EXPECT_EQ(occurrences.count("recorded"), 0u);
     EXPECT_EQ(occurrences.at("run"), 2u);
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
+    auto index = IndexStatus(manager.get());
     EXPECT_EQ((Optimized(index.get(), u"sorvik_root")), (std::map<std::string, std::int16_t>{{"recorded", 30}}));
 }
 
@@ -203,20 +214,16 @@ TEST_F(PropertySideTest, AnOptimizedPropertyThatIsNotYetIndexedGetsItsTypeWhenIt
     IndexData();
     auto server = StartIndexing();
     auto manager = Manager();
-    auto editor = RefPtr<cv::rovo::IOptimizationEditor>::Adopt(
-        Ok([&](std::int32_t *status) { return manager->GetOptimizationEditor(status); }));
+    auto editor = OptimizationEditor(manager.get());
     const cv::rovo::PropertyRecord rate = Record(u"rate");
     OkVoid([&](std::int32_t *status) { editor->OptimizeProperty(WString(u"qdm_channelgroup"), &rate, 0, status); });
     OkVoid([&](std::int32_t *status) { editor->Commit(status); });
     WaitUntilIndexed();
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
+    auto index = IndexStatus(manager.get());
     EXPECT_EQ(State(index.get(), u"qdm_channelgroup", u"rate"), cv::rovo::kOptimizedDefault);
 
     WriteProperties();
-    Configure([](cv::rovo::IConfigurationEditor *configuration) {
-        OkVoid([&](std::int32_t *status) { configuration->StartIndexingNow(0, status); });
-    });
-    WaitUntilIndexed();
+    IndexNow();
     EXPECT_EQ(State(index.get(), u"qdm_channelgroup", u"rate"), 3u);
 }
 
@@ -247,7 +254,7 @@ TEST_F(PropertySideTest, TheModelNamesItsLevelsAndTheStatusTellsTheProgress)
         << "levels are described by name, not by key";
     EXPECT_EQ(StatusOf([&](std::int32_t *status) { model->GetTranslator(WString(u"tlh"), status); }), status::NotFound);
 
-    auto index = RefPtr<cv::rovo::IIndexStatus>::Adopt(Ok([&](std::int32_t *status) { return manager->GetIndexStatus(status); }));
+    auto index = IndexStatus(manager.get());
     std::uint32_t done = 7, total = 9;
     cv::rovo::ProgressTime time{{0, 0, 0, 0x80000000}};
     OkVoid([&](std::int32_t *status) { index->GetIndexingProgress(&done, &total, &time, status); });

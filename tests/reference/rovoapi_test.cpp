@@ -507,19 +507,6 @@ TEST_F(Store, ACommitLeavesWorkOrdersForTheServerAndAFailedOneLeavesNone)
     EXPECT_EQ(requests().back(), "reset-index|4");
 }
 
-TEST_F(Store, AnExportCarriesUncommittedEditsWithoutCommittingThem)
-{
-    auto editor = Editor();
-    AddArea(editor.get(), u"/pending", u"Pending");
-    const std::string file = File("pending.skc");
-    auto view = View();
-    OkVoid([&](std::int32_t *status) { view->ExportConfiguration(WString(U16(file)), editor.get(), status); });
-    EXPECT_NE(Slurp(file).find("alias=\"Pending\""), std::string::npos);
-    EXPECT_TRUE(Areas(view.get()).empty());
-    Commit(editor.get());
-    EXPECT_EQ(Areas(view.get()).size(), 1u);
-}
-
 TEST_F(Store, PathsEndingInSeparatorsSurviveRepeatedExportAndImport)
 {
     // What the fuzzer found: each reading dropped one of many trailing

@@ -33,21 +33,14 @@ namespace {
 
 using namespace cv::vek::rovo::dunemere;
 using cv::vek::rovo::RequestorBase;
+using reftest::FileText;
+using reftest::MutexHeld;
 using reftest::ServerTest;
 using sorvik::PackVersion;
 using testsupport::AccessRef;
 using testsupport::StoppedCallback;
 
 [[maybe_unused]] const bool g_registry = (reftest::InstallServerRegistry(), true);
-
-bool MutexHeld(std::u16string_view name)
-{
-    cv::krn::osdep::Mutex mutex(name);
-    if (!mutex.TryAcquire())
-        return true;
-    mutex.Release();
-    return false;
-}
 
 // The statistics counters of the index status as "name=value" in name order.
 std::string CountersIn(const std::filesystem::path &statusFile)
@@ -178,20 +171,6 @@ TEST_F(ServerTest, ClientProofIsChecked)
     EXPECT_EQ(wrong->GetElementCount(8), IDirectStoreAccess::kFailure);
     AccessRef none{CreateDirectStoreAccess(u"Id", 0)};
     EXPECT_EQ(none->GetElementCount(8), IDirectStoreAccess::kFailure);
-
-    cv::util::file::log::ILogImp log;
-    PLUGIN::Config config(u"<server>localhost</server><portname>Id</portname><clientidentificationstring>tool"
-                          u"</clientidentificationstring><clientidentificationsecretkey>guess"
-                          u"</clientidentificationsecretkey>");
-    RequestorBase requestor(config, log);
-    try {
-        requestor.Connect(false, 3);
-        ADD_FAILURE() << "a wrong proof logged on";
-    } catch (const DataCache::ToIntMsgDa &error) {
-        EXPECT_EQ(error.Code(), 181u);
-        const std::u16string &message = error.Message();
-        EXPECT_NE(message.find(u"Server Error: Permission denied! Failed with error code -13!"), std::u16string::npos);
-    }
 }
 
 TEST_F(ServerTest, SecondServerForTheSameInstanceGivesUp)
@@ -261,45 +240,20 @@ TEST_F(ServerTest, LocalServerThatCannotBeStartedIsReported)
     }
 }
 
-std::string FileText(const std::filesystem::path &file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST_F(ServerTest, StatsCommandPrintsEveryStatisticAndWaitsForTheEnd)
+// What stats prints, the host tests check; here it waits as long as the server runs.
+TEST_F(ServerTest, StatsCommandWaitsUntilTheServerEnds)
 {
     auto server = Start({"--portname", "S"}, "S");
-    Sql("INSERT INTO element_counts VALUES (8, 120); INSERT INTO parselet_timeouts VALUES ('CSV', 3)");
     // An administrator's check works where there is no display.
     testsupport::ScopedEnv noPlatform("QT_QPA_PLATFORM", std::nullopt), noDisplay("DISPLAY", std::nullopt),
         noWayland("WAYLAND_DISPLAY", std::nullopt);
-
-    testsupport::SorvikProcess stats(SORVIK_HOST, {"stats", "--portname", "S"}, m_dir.file("stats.out"));
-    EXPECT_EQ(stats.Wait(std::chrono::seconds(30)), 0);
-    EXPECT_EQ(FileText(m_dir.file("stats.out")), "users logged on: 1 (GetUserCount 0)\n"
-                                                 "files: 120 (GetElementCount 8)\n"
-                                                 "channel groups: 0 (GetElementCount 16)\n"
-                                                 "channels: 0 (GetElementCount 32)\n"
-                                                 "indexing stopped, disk full: no (GetDiskIsFullCrawlStop)\n"
-                                                 "files timed out: 3 (GetFileviewsTimeouted)\n"
-                                                 "Parselets with files timed out: 1 (GetFileviewsTimeoutedPerPlugIn)\n"
-                                                 "files timed out for CSV: 3 (GetFileviewsTimeoutedPerPlugIn CSV)\n");
-
-    testsupport::SorvikProcess waiting(SORVIK_HOST, {"stats", "--portname", "S", "--wait"}, m_dir.file("wait.out"));
-    ASSERT_TRUE(testsupport::PollUntil(
-        [&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn CSV") != std::string::npos; },
-        std::chrono::seconds(30)));
-    EXPECT_EQ(waiting.Wait(std::chrono::milliseconds(300)), -1) << "it waits while the server runs";
-}
-
-TEST_F(ServerTest, StatsCommandEndsWhenTheServerDoes)
-{
-    auto server = Start({"--portname", "S"}, "S");
     testsupport::SorvikProcess waiting(SORVIK_HOST, {"stats", "--portname", "S", "--wait"}, m_dir.file("wait.out"));
     ASSERT_TRUE(
         testsupport::PollUntil([&] { return FileText(m_dir.file("wait.out")).find("PerPlugIn") != std::string::npos; },
                                std::chrono::seconds(30)));
+    EXPECT_FALSE(testsupport::PollUntil([&] { return ::waitpid(waiting.Pid(), nullptr, WNOHANG) != 0; },
+                                        std::chrono::milliseconds(300)))
+        << "it waits while the server runs";
     server->Stop(SIGTERM);
     EXPECT_EQ(waiting.Wait(std::chrono::seconds(10)), 0);
     EXPECT_NE(FileText(m_dir.file("wait.out")).find("stopped: S"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "serverfixture.h"
 
+#include "krn/osdep/mutex.h"
 #include "support/indexedfiles.h"
 
 #include <sqlite3.h>
@@ -103,6 +104,21 @@ void ServerTest::Sql(const std::string &statement) const
 std::int64_t ServerTest::QueryValue(const std::filesystem::path &file, const std::string &sql)
 {
     return testsupport::QueryValue(file, sql);
+}
+
+bool MutexHeld(std::u16string_view name)
+{
+    cv::krn::osdep::Mutex mutex(name);
+    if (!mutex.TryAcquire())
+        return true;
+    mutex.Release();
+    return false;
+}
+
+std::string FileText(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace reftest

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace reftest {
 
@@ -43,5 +44,10 @@ protected:
 };
 
 void InstallServerRegistry();
+
+// Whether some object, in this process or another, holds the named mutex.
+bool MutexHeld(std::u16string_view name);
+// A file's whole content; empty when it cannot be read.
+std::string FileText(const std::filesystem::path &file);
 
 } // namespace reftest

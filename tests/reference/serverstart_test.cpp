@@ -10,7 +10,6 @@
 #include "dunemere/requestorbase.h"
 #include "dunemere/requesttransferdata.h"
 #include "dunemere/responsetransferdata.h"
-#include "krn/osdep/mutex.h"
 #include "log/ilogimp.h"
 
 #include <gmock/gmock.h>
@@ -28,15 +27,7 @@ namespace {
 using cv::vek::rovo::RequestorBase;
 using cv::vek::rovo::dunemere::kGlobalServerMutexName;
 using ::testing::ElementsAre;
-
-bool GlobalServerMutexHeld()
-{
-    cv::krn::osdep::Mutex mutex(kGlobalServerMutexName);
-    if (!mutex.TryAcquire())
-        return true;
-    mutex.Release();
-    return false;
-}
+using reftest::MutexHeld;
 
 class ServerStart : public reftest::ServerTest
 {
@@ -67,8 +58,8 @@ protected:
     {
         for (const pid_t pid : Starts())
             ::kill(pid, SIGTERM);
-        testsupport::PollUntil([] { return !GlobalServerMutexHeld(); }, std::chrono::seconds(10));
-        EXPECT_FALSE(GlobalServerMutexHeld()) << "a started server outlived the test";
+        testsupport::PollUntil([] { return !MutexHeld(kGlobalServerMutexName); }, std::chrono::seconds(10));
+        EXPECT_FALSE(MutexHeld(kGlobalServerMutexName)) << "a started server outlived the test";
         if (m_recorder)
             ::dlclose(m_recorder);
     }
@@ -115,7 +106,7 @@ protected:
 
 TEST_F(ServerStart, TheFirstExchangeStartsTheServerOnceAndGivesItsRequestTheStartAllowance)
 {
-    ASSERT_FALSE(GlobalServerMutexHeld());
+    ASSERT_FALSE(MutexHeld(kGlobalServerMutexName));
     PLUGIN::Config config(u"<server>localhost</server><sendtimeout>2000</sendtimeout>");
     RequestorBase requestor(config, m_log);
 

@@ -1,5 +1,6 @@
-#include "peerprocess.h"
+#include "helperprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -15,7 +16,7 @@ extern char **environ;
 
 namespace testsupport {
 
-PeerProcess::PeerProcess(const std::string &program, const std::vector<std::string> &arguments,
+HelperProcess::HelperProcess(const std::string &program, const std::vector<std::string> &arguments,
                          const Environment &overrides)
 {
     std::vector<std::string> environment;
@@ -40,33 +41,63 @@ PeerProcess::PeerProcess(const std::string &program, const std::vector<std::stri
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    int output[2], input[2];
+    if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(input, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     const int error = ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
+    ::close(input[0]);
+    ::close(output[1]);
+    m_input = input[1];
+    m_output = output[0];
     if (error != 0) {
-        ::close(pipeFds[0]);
+        CloseInput();
         throw std::system_error(error, std::generic_category(), "posix_spawn " + program);
     }
-    m_output = pipeFds[0];
 }
 
-PeerProcess::~PeerProcess()
+HelperProcess::~HelperProcess()
+{
+    Kill();
+    CloseInput();
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
+void HelperProcess::CloseInput()
+{
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
+}
+
+void HelperProcess::Kill()
 {
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
-    if (m_output >= 0)
-        ::close(m_output);
+    m_pid = -1;
 }
 
-std::optional<std::string> PeerProcess::ReadLine(std::chrono::milliseconds within)
+bool HelperProcess::WaitForLine(const std::string &line, std::chrono::milliseconds within)
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const std::optional<std::string> next = ReadLine(std::max(left, std::chrono::milliseconds(0)));
+        if (!next)
+            return false;
+        if (*next == line)
+            return true;
+    }
+}
+
+std::optional<std::string> HelperProcess::ReadLine(std::chrono::milliseconds within)
 {
     const auto deadline = std::chrono::steady_clock::now() + within;
     for (;;) {
@@ -100,7 +131,7 @@ std::optional<std::string> PeerProcess::ReadLine(std::chrono::milliseconds withi
     }
 }
 
-int PeerProcess::Finish(std::chrono::milliseconds within)
+int HelperProcess::Finish(std::chrono::milliseconds within)
 {
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (m_output >= 0) {
