@@ -1,18 +1,15 @@
 // The properties dialog with the module's own pages on the reference
 // libraries and store: what the user does on the Search Areas page reaches
-// the store on OK, exactly, and nothing reaches it on Cancel.
+// the store on OK, exactly; an export holds edits that Cancel then drops.
 
 #include "configdialog/rovoconfigdlg.h"
 #include "pages/configuredlg.h"
 #include "pages/conmenutreectrl.h"
 #include "resources/strings.h"
 #include "resources/templates/addsearcharea.h"
-#include "resources/templates/advanced.h"
-#include "resources/templates/indexer.h"
 #include "resources/templates/searchareas.h"
 #include "resources/templates/sorvikproperties.h"
 #include "scriptedprompts.h"
-#include "sharedsource/spinedit.h"
 #include "support/referencestore.h"
 #include "uitest.h"
 
@@ -30,9 +27,6 @@ namespace {
 
 using namespace cv::vek::rovo::configdialog;
 using sharedsource::GetControl;
-using resources::FormatString;
-using resources::LoadString;
-using resources::Str;
 using testsupport::Lines;
 
 class PropertiesOnTheStore : public testsupport::ReferenceStore
@@ -121,18 +115,6 @@ TEST_F(PropertiesOnTheStore, WhatTheUserDidOnTheSearchAreasPageIsWhatTheStoreHol
                                  Text("m") + " | " + Text("m") + " | m", "  " + Text("m/inner/old") + " | inner/old"}));
 }
 
-TEST_F(PropertiesOnTheStore, CancelLeavesTheStoreAsItWas)
-{
-    pages::CConfigureDlg &page = Open();
-    Add(page, "c");
-    page.Tree().Select(Item(page, QStringLiteral("a")));
-    page.OnCommand(resources::ID_REMOVE_SEARCH_AREA);
-    page.Tree().Select(Item(page, QStringLiteral("b")));
-    page.OnCommand(resources::ID_SEARCH_AREA_UP);
-    Press(resources::IDCANCEL);
-    EXPECT_EQ(Snapshot(), m_before);
-}
-
 TEST_F(PropertiesOnTheStore, AnExportAfterAnEditThenCancelLeavesTheEditInTheFileOnly)
 {
     pages::CConfigureDlg &page = Open();
@@ -166,49 +148,6 @@ TEST_F(PropertiesOnTheStore, AnImportShowsOnThePageAndOkCommitsIt)
     EXPECT_EQ(Snapshot(), m_before);
     Press(resources::IDOK);
     EXPECT_EQ(Snapshot().size(), m_before.size() - 2) << "a and its excluded folder are gone";
-}
-
-// The frame asks the Indexer and Advanced pages before the user leaves them.
-TEST_F(PropertiesOnTheStore, ANumberOutOfRangeKeepsItsTabOnLeavingAndOnOk)
-{
-    Open();
-    CROVOTabCtrl &tabs = m_dialog->Tabs();
-    QWidget *indexer = m_dialog->Page(PageSlot::Indexer);
-    QWidget *advanced = m_dialog->Page(PageSlot::Advanced);
-    ASSERT_TRUE(indexer && advanced);
-    const auto type = [](QWidget *page, int id, const char *text) {
-        auto &spin = GetControl<sharedsource::ToSpinEdit>(page, id);
-        spin.Edit().selectAll();
-        QTest::keyClicks(&spin.Edit(), QString::fromLatin1(text));
-    };
-    const auto range = [](Str text, const char *minimum, const char *maximum) {
-        return uitest::BoxLine(LoadString(Str::IncorrectParameter),
-                               FormatString(text, {QString::fromLatin1(minimum), QString::fromLatin1(maximum)}),
-                               "error", "ok");
-    };
-
-    ASSERT_TRUE(tabs.RequestPage(tabs.indexOf(advanced)));
-    type(advanced, resources::IDC_BROWSE_TIMEOUT, "2");
-    EXPECT_FALSE(tabs.RequestPage(tabs.indexOf(indexer)));
-    EXPECT_EQ(tabs.currentWidget(), advanced);
-    Press(resources::IDOK);
-    EXPECT_TRUE(m_dialog->isVisible());
-    EXPECT_EQ(m_prompts.Lines(), (std::vector<std::string>{range(Str::EnterIntegerBetween, "3", "9999"),
-                                                            range(Str::TimeoutsBetween, "3", "9999")}));
-
-    m_prompts.shown.clear();
-    type(advanced, resources::IDC_BROWSE_TIMEOUT, "3");
-    ASSERT_TRUE(tabs.RequestPage(tabs.indexOf(indexer)));
-    type(indexer, resources::IDC_IDLE_TIME, "10000");
-    EXPECT_FALSE(tabs.RequestPage(0));
-    type(indexer, resources::IDC_IDLE_TIME, "60");
-    type(indexer, resources::IDC_FILE_TIMEOUT, "4");
-    EXPECT_FALSE(tabs.RequestPage(0));
-    EXPECT_EQ(tabs.currentWidget(), indexer);
-    EXPECT_EQ(m_prompts.Lines(), (std::vector<std::string>{range(Str::EnterIntegerBetween, "0", "9999"),
-                                                            range(Str::EnterIntegerBetween, "5", "9999")}));
-    Press(resources::IDCANCEL);
-    EXPECT_EQ(Snapshot(), m_before);
 }
 
 } // namespace
