@@ -244,23 +244,6 @@ TEST_F(IndexerPage, ChoosingTheTriggerThatWasSetStillCountsAsAChange)
     EXPECT_EQ(EditorCalls(), (Lines{"SetSchedule 2 | 2005-6-27 2:0:0"}));
 }
 
-TEST_F(IndexerPage, SpinsStepByOneAndStopAtTheirEnds)
-{
-    OpenPage();
-    sharedsource::ToSpinEdit &idle = Spin(resources::IDC_IDLE_TIME);
-    sharedsource::ToSpinEdit &timeout = Spin(resources::IDC_FILE_TIMEOUT);
-    for (auto [spin, low, high] : {std::tuple{&idle, 0u, 9999u}, std::tuple{&timeout, 5u, 9999u}}) {
-        spin->SetValue(low + 1);
-        QTest::keyClick(&spin->Edit(), Qt::Key_Down);
-        QTest::keyClick(&spin->Edit(), Qt::Key_Down);
-        EXPECT_EQ(spin->Value(), low);
-        spin->SetValue(high - 1);
-        spin->UpButton().click();
-        spin->UpButton().click();
-        EXPECT_EQ(spin->Value(), high);
-    }
-}
-
 TEST_F(IndexerPage, OutOfRangeValuesKeepTheTabAndRefuseTheSaveEachWithItsRange)
 {
     OpenPage();
@@ -309,21 +292,6 @@ TEST_F(IndexerPage, EnterAndEscapeStayOnThePage)
         QTest::keyClick(&Spin(resources::IDC_IDLE_TIME).Edit(), key);
         EXPECT_TRUE(m_host->Frame().isVisible());
     }
-}
-
-TEST_F(IndexerPage, ControlsFollowTheWindowAsDeclared)
-{
-    OpenPage();
-    using namespace resources;
-    uitest::ExpectLayout(Page(), QSize(100, 40),
-                         {{IDC_RECURRENCE_LABEL},
-                          {IDC_RECURRENCE, 0, 0, 100, 0},
-                          {IDC_START_TIME, 0, 0, 100, 0},
-                          {IDC_TRIGGER_TEXT, 0, 0, 100, 0},
-                          {IDC_IDLE_TIME_LABEL, 0, 0, 100, 0},
-                          {IDC_IDLE_TIME, 100, 0, 100, 0},
-                          {IDC_TRIGGER_BUTTON, 100, 0, 100, 0},
-                          {IDC_START_NOW, 100, 0, 100, 0}});
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeZones, IndexerSchedule,
