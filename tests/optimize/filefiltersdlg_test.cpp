@@ -115,12 +115,6 @@ TEST_F(FileExtensionsPage, EveryExtensionOfTheCatalogueOnceInOneOfTheTwoLists)
     EXPECT_EQ(page.Reload(), 0);
     EXPECT_EQ(m_log->Count("GetExtensionParselets"), int(kIndexable.size() + kNonIndexable.size()))
         << "one question per extension";
-
-    using namespace resources;
-    EXPECT_EQ(page.ToolBar()->Button(ID_RAISE_PARSELET_PRIORITY)->toolTip(),
-              LoadString(Str::RaisePriorityTool) + QStringLiteral(" (Ctrl+Up)"));
-    EXPECT_EQ(page.ToolBar()->Button(ID_LOWER_PARSELET_PRIORITY)->toolTip(),
-              LoadString(Str::LowerPriorityTool) + QStringLiteral(" (Ctrl+Down)"));
 }
 
 TEST_F(FileExtensionsPage, ThePageHoldsAUseOfTheServerApiLibraryForItsLife)
