@@ -16,13 +16,10 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -98,24 +95,7 @@ protected:
     // The entries of the menu the key opens in the grid, after picking choose.
     static std::vector<std::string> MenuByKey(QWidget &grid, const QKeyCombination &key, const QString &choose)
     {
-        std::vector<std::string> entries;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction *action : menu->actions()) {
-                entries.push_back(
-                    action->isSeparator() ? "-" : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
-                if (action->text() == choose)
-                    menu->setActiveAction(action);
-            }
-            QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        poll.start(10);
-        QTest::keyClick(&grid, key.key(), key.keyboardModifiers());
-        return entries;
+        return uitest::WithMenu([&] { QTest::keyClick(&grid, key.key(), key.keyboardModifiers()); }, choose).entries;
     }
     bool Closed() const { return !m_dialog->isVisible(); }
     static std::string Box(const char *caption, Str text, const char *icon, const char *buttons)
