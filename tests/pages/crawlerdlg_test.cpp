@@ -217,6 +217,16 @@ TEST_F(IndexerPage, TheTriggerIsWrittenInItsThreeCallsAfterTheTriggersDialog)
     EXPECT_EQ(Control<QLineEdit>(resources::IDC_TRIGGER_TEXT).text(), LoadString(Str::TriggerTextDataFileChanges));
     EXPECT_FALSE(Page().SavePage()) << "Cancel leaves the page unchanged";
 
+    poller.Expect("the triggers dialog, the trigger that was set", uitest::Is<pages::CIndexMonitoringDlg>(),
+                  [](QWidget &w) {
+                      EXPECT_TRUE(GetControl<QRadioButton>(&w, resources::IDC_TRIGGER_FILE_CHANGES).isChecked());
+                      GetControl<QPushButton>(&w, resources::IDOK).click();
+                  });
+    Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
+    EXPECT_TRUE(Page().SavePage()) << "the trigger that was set, chosen again, still counts as a change";
+    EXPECT_EQ(EditorCalls(), (Lines{"SetSchedule 2 | 2005-6-27 2:0:0"}));
+    m_log->Clear();
+
     poller.Expect("the triggers dialog, None", uitest::Is<pages::CIndexMonitoringDlg>(),
                   choose(resources::IDC_TRIGGER_NONE, resources::IDOK));
     Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
@@ -225,19 +235,6 @@ TEST_F(IndexerPage, TheTriggerIsWrittenInItsThreeCallsAfterTheTriggersDialog)
     EXPECT_TRUE(Page().SavePage());
     EXPECT_EQ(EditorCalls(), (Lines{"PrepareTriggerChange 0", "SetTriggerOptions 0 | 15", "SetChangeTrigger 0",
                                     "SetSchedule 2 | 2005-6-27 2:0:0"}));
-}
-
-TEST_F(IndexerPage, ChoosingTheTriggerThatWasSetStillCountsAsAChange)
-{
-    OpenPage();
-    uitest::ModalPoller poller;
-    poller.Expect("the triggers dialog", uitest::Is<pages::CIndexMonitoringDlg>(), [](QWidget &w) {
-        EXPECT_TRUE(GetControl<QRadioButton>(&w, resources::IDC_TRIGGER_FILE_CHANGES).isChecked());
-        GetControl<QPushButton>(&w, resources::IDOK).click();
-    });
-    Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
-    EXPECT_TRUE(Page().SavePage());
-    EXPECT_EQ(EditorCalls(), (Lines{"SetSchedule 2 | 2005-6-27 2:0:0"}));
 }
 
 TEST_F(IndexerPage, OutOfRangeValuesKeepTheTabAndRefuseTheSaveEachWithItsRange)
