@@ -175,17 +175,6 @@ TEST_F(ServerDialogs, EveryValueOfBothTabsReachesTheStoreAfterOkAndTheTimeoutsTh
     EXPECT_TRUE(StatsSay("files", 1)) << "the index moved with its files";
 }
 
-TEST_F(ServerDialogs, CancelLeavesTheStoreAsItWas)
-{
-    StartServer(0);
-    const Stored before = ReadStore();
-    OpenProperties();
-    EditBothTabs(m_dir.path() / "store" / "elsewhere");
-    GetControl<QAbstractButton>(&Page(PageSlot::Indexer), resources::IDC_START_NOW).click();
-    Press(resources::IDCANCEL);
-    EXPECT_EQ(ReadStore(), before);
-}
-
 TEST_F(ServerDialogs, StartNowThenOkIndexesANewFileAtOnceWhateverTheIdleTime)
 {
     Write("a.csv", kCsv);

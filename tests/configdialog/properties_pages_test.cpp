@@ -2,7 +2,9 @@
 // libraries and store: the tabs in their order with their help, the
 // Parselets page keeping the File Extensions page current, OK saving the
 // pages in their order before one commit, an import reloading every page,
-// and Cancel leaving the store as it was.
+// and Cancel leaving the store as it was. On the Search Areas page, with the
+// real Add Search Area dialog: what the user does reaches the store on OK,
+// exactly; an export holds edits that Cancel then drops.
 
 #include "configdialog/rovoconfigdlg.h"
 #include "pagesdriver.h"
@@ -12,6 +14,7 @@
 #include "pages/conmenutreectrl.h"
 #include "pages/pluginoverviewdlg.h"
 #include "resources/strings.h"
+#include "resources/templates/addsearcharea.h"
 #include "resources/templates/advanced.h"
 #include "resources/templates/filefilters.h"
 #include "resources/templates/indexer.h"
@@ -29,10 +32,15 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -203,6 +211,118 @@ TEST_F(PropertiesPages, CancelLeavesTheStoreAsItWas)
     EXPECT_EQ(m_log->Count("CommitConfiguration"), 0);
     EXPECT_EQ(Active(u"CSV"), 1);
     EXPECT_EQ(Readers(u"txt"), (Lines{"CSV", "TextTable", "Spreadsheet"}));
+}
+
+
+// The Search Areas page in the dialog the default way, on folders that exist.
+class SearchAreasOnTheStore : public PropertiesPages
+{
+protected:
+    void SetUp() override
+    {
+        PropertiesPages::SetUp();
+        for (const char *folder : {"a/tmp", "b", "c/cache", "m/inner/old"})
+            std::filesystem::create_directories(m_files.path() / folder);
+        Seed({{Path("a"), Path("a"), u"a"},
+              {Path("a/tmp"), u"", u"tmp", true},
+              {Path("b"), Path("b"), u"b"},
+              {Path("m/inner"), Path("m/inner"), u"inner"},
+              {Path("m/inner/old"), u"", u"old", true}});
+        m_before = Snapshot();
+    }
+
+    std::u16string Path(const char *relative) const { return (m_files.path() / relative).u16string(); }
+    std::string Text(const char *relative) const { return (m_files.path() / relative).string(); }
+
+    pages::CConfigureDlg &OpenAreas()
+    {
+        m_dialog = std::make_unique<CROVOConfigDlg>(cv::krn::WString(), 0);
+        m_dialog->SetPrompts(m_prompts);
+        EXPECT_EQ(m_dialog->CreateModeless(nullptr), 1);
+        EXPECT_FALSE(m_dialog->IsErrorMode());
+        return dynamic_cast<pages::CConfigureDlg &>(*m_dialog->Page(PageSlot::SearchAreas));
+    }
+    // The page's add command with the real Add Search Area dialog, given a path.
+    void Add(pages::CConfigureDlg &page, const char *relative)
+    {
+        uitest::ModalPoller poller;
+        const QString path = QString::fromStdString(Text(relative));
+        poller.Expect("the add dialog", uitest::Is<QDialog>(), [path](QWidget &w) {
+            GetControl<QLineEdit>(&w, resources::IDC_PATH).setText(path);
+            GetControl<QAbstractButton>(&w, resources::IDOK).click();
+        });
+        page.OnCommand(resources::ID_ADD_SEARCH_AREA);
+        EXPECT_TRUE(poller.Done());
+    }
+    static QTreeWidgetItem *Item(pages::CConfigureDlg &page, const QString &text)
+    {
+        const auto found = page.Tree().findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    Lines m_before;
+};
+
+TEST_F(SearchAreasOnTheStore, WhatTheUserDidOnTheSearchAreasPageIsWhatTheStoreHoldsAfterOk)
+{
+    pages::CConfigureDlg &page = OpenAreas();
+    Add(page, "c");
+    m_prompts.folders = {QString::fromStdString(Text("c/cache"))};
+    page.Tree().Select(Item(page, QStringLiteral("c")));
+    page.OnCommand(resources::ID_EXCLUDE_SUBFOLDER);
+    page.Tree().Select(Item(page, QStringLiteral("c")));
+    page.OnCommand(resources::ID_SEARCH_AREA_UP);
+    Add(page, "m"); // absorbs m/inner; its question is answered OK
+    QTreeWidgetItem *b = Item(page, QStringLiteral("b"));
+    ASSERT_TRUE(page.Tree().EditLabel(b));
+    auto *editor = uitest::LabelEditor(page.Tree());
+    ASSERT_NE(editor, nullptr) << "the label editor";
+    editor->setText(QStringLiteral("Bee"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([b] { return b->text(0) == QStringLiteral("Bee"); }, 5000));
+    page.Tree().Select(Item(page, QStringLiteral("tmp")));
+    page.OnCommand(resources::ID_REMOVE_SEARCH_AREA);
+    EXPECT_EQ(Snapshot(), m_before) << "nothing reaches the store before OK";
+
+    Press(resources::IDOK);
+    EXPECT_EQ(Snapshot(), (Lines{Text("a") + " | " + Text("a") + " | a", Text("b") + " | " + Text("b") + " | Bee",
+                                 Text("c") + " | " + Text("c") + " | c", "  " + Text("c/cache") + " | cache",
+                                 Text("m") + " | " + Text("m") + " | m", "  " + Text("m/inner/old") + " | inner/old"}));
+}
+
+TEST_F(SearchAreasOnTheStore, AnExportAfterAnEditThenCancelLeavesTheEditInTheFileOnly)
+{
+    pages::CConfigureDlg &page = OpenAreas();
+    Add(page, "c");
+    const std::string file = (m_files.path() / "edited.skc").string();
+    m_prompts.files = {QString::fromStdString(file)};
+    Press(resources::IDC_EXPORT);
+    Press(resources::IDCANCEL);
+    std::stringstream exported;
+    exported << std::ifstream(file).rdbuf();
+    EXPECT_NE(exported.str().find(Text("c")), std::string::npos) << "the file has the new search area";
+    EXPECT_EQ(Snapshot(), m_before) << "the server does not";
+}
+
+TEST_F(SearchAreasOnTheStore, AnImportShowsOnThePageAndOkCommitsIt)
+{
+    const std::string file = (m_files.path() / "just-b.skc").string();
+    {
+        pages::CConfigureDlg &page = OpenAreas();
+        page.Tree().Select(Item(page, QStringLiteral("a")));
+        page.OnCommand(resources::ID_REMOVE_SEARCH_AREA);
+        m_prompts.files = {QString::fromStdString(file)};
+        Press(resources::IDC_EXPORT);
+        Press(resources::IDCANCEL);
+    }
+    pages::CConfigureDlg &page = OpenAreas();
+    ASSERT_EQ(page.Tree().topLevelItemCount(), 3);
+    m_prompts.files = {QString::fromStdString(file)};
+    Press(resources::IDC_IMPORT);
+    EXPECT_EQ(page.Tree().topLevelItemCount(), 2) << "the page shows what the import brought";
+    EXPECT_EQ(Snapshot(), m_before);
+    Press(resources::IDOK);
+    EXPECT_EQ(Snapshot().size(), m_before.size() - 2) << "a and its excluded folder are gone";
 }
 
 } // namespace

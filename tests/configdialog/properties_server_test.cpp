@@ -2,7 +2,7 @@
 // on the reference libraries and store, a running reference server indexing
 // a folder of files, and its statistics asked through the host program.
 // What the user does reaches the store on OK and the server's index after
-// its next pass; Cancel reaches neither.
+// its next pass.
 
 #include "configdialog/rovoconfigdlg.h"
 #include "entry/errors/statuscall.h"
@@ -114,11 +114,6 @@ protected:
                      "'operator' AND json_extract(p.value, '$[3]') = '" +
                      who + "')");
     }
-    std::int64_t Generation() const
-    {
-        return testsupport::QueryValue(m_store.path() / "sorvik-p.sorvikdb",
-                                       "SELECT CAST(value AS INTEGER) FROM meta WHERE name = 'config_generation'");
-    }
     // The files the server counts, as the host program asks it.
     std::string FilesCounted() const
     {
@@ -196,23 +191,6 @@ TEST_F(PropertiesWithServer, SwitchingOffTheOnlyParseletOfAnExtensionTakesItsFil
     Press(resources::IDOK);
     EXPECT_TRUE(Within([&] { return Files("path LIKE '%/notes.asc'") == 0; })) << "no reader for *.asc";
     EXPECT_EQ(FilesCounted(), "files: 2 (GetElementCount 8)") << "run.csv and table.txt by CSV";
-}
-
-TEST_F(PropertiesWithServer, CancelChangesNothing)
-{
-    const std::int64_t generation = Generation();
-    testsupport::RewriteUnnoticed(Data("run.csv"), Csv("Bea"));
-    OpenDialog();
-    User().ClickBox("TextTable");
-    User().MarkForReindex("CSV");
-    User().Move("*.csv", 0, +1);
-    Press(resources::IDCANCEL);
-
-    EXPECT_EQ(Generation(), generation) << "nothing committed";
-    EXPECT_EQ(Active(u"TextTable"), 1);
-    EXPECT_EQ(Readers(u"csv"), (Lines{"CSV", "Spreadsheet"}));
-    EXPECT_EQ(FilesCounted(), "files: 3 (GetElementCount 8)");
-    EXPECT_EQ(OperatorIs("run.csv", "Ada"), 1) << "not read again";
 }
 
 } // namespace

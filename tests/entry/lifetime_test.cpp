@@ -62,18 +62,6 @@ TEST_F(ModuleLifetimeTest, FirstInitLoadsAndLastCleanupClosesWindowsAndReleases)
     EXPECT_FALSE(Loaded());
 }
 
-TEST_F(ModuleLifetimeTest, LastCleanupEndsTheApplicationTheModuleMade)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    m_module.Init();
-    ASSERT_NE(m_app.EnsureApplication(), nullptr);
-    m_module.Init();
-    m_module.Cleanup();
-    EXPECT_NE(QCoreApplication::instance(), nullptr);
-    m_module.Cleanup();
-    EXPECT_EQ(QCoreApplication::instance(), nullptr);
-}
-
 sharedsource::DialogTemplate HiddenTemplate()
 {
     sharedsource::DialogTemplate t;
@@ -104,7 +92,7 @@ private:
     bool &m_applicationAtDeletion;
 };
 
-TEST_F(ModuleLifetimeTest, LastCleanupClosesHiddenWindowsAndDeletesThemBeforeTheApplicationEnds)
+TEST_F(ModuleLifetimeTest, LastCleanupClosesHiddenWindowsAndDeletesThemBeforeTheApplicationItMadeEnds)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     m_module.Init();
@@ -114,6 +102,10 @@ TEST_F(ModuleLifetimeTest, LastCleanupClosesHiddenWindowsAndDeletesThemBeforeThe
     ASSERT_EQ(window->CreateModeless(nullptr), 1);
     EXPECT_FALSE(window->isVisible()) << "its template is hidden";
     EXPECT_EQ(m_dialogs.Count(), 1u);
+    m_module.Init();
+    m_module.Cleanup();
+    EXPECT_FALSE(window.isNull()) << "one Init is still open";
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
 
     m_module.Cleanup();
     EXPECT_TRUE(window.isNull()) << "deleted by the last Cleanup";

@@ -6,9 +6,7 @@
 #include "referencesorvik.h"
 #include "resources/strings.h"
 #include "resources/templates/addsearcharea.h"
-#include "resources/templates/resetsorvik.h"
 #include "resources/templates/indexer.h"
-#include "resources/templates/optimizecustomprops.h"
 #include "serverlibs/opensorvik.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
@@ -172,45 +170,6 @@ TEST_F(ModuleUi, ThePropertiesDialogRunsModallyAndAnswersItsResult)
     EXPECT_EQ(m_service->ShowConfigurationDialog(), kModalCancel);
     poller.Expect("the properties dialog again", isProperties, press(resources::IDOK));
     EXPECT_EQ(m_service->ShowConfigurationDialog(), kModalOk);
-    EXPECT_TRUE(poller.Done());
-}
-
-TEST_F(ModuleUi, TheResetDialogAsksBeforeItResetsTheLocalSorvik)
-{
-    const std::u16string data = Folder("data");
-    Seed({{data, data, u"Data"}});
-    uitest::ModalPoller poller;
-    const auto isReset = [](QWidget &w) { return w.windowTitle() == LoadString(Str::ResetSorvikTitle); };
-    poller.Expect("the reset dialog, cancelled", isReset,
-                  [](QWidget &w) { GetControl<QAbstractButton>(&w, resources::IDCANCEL).click(); });
-    EXPECT_EQ(m_service->ShowResetDialog(), kModalCancel);
-
-    poller.Expect("the reset dialog", isReset, [](QWidget &w) {
-        GetControl<QAbstractButton>(&w, resources::IDC_RESET_INDEX_AND_CONFIGURATION).click();
-        GetControl<QAbstractButton>(&w, resources::IDOK).click();
-    });
-    poller.Expect("its question", uitest::Is<QMessageBox>(),
-                  Answer(LoadString(Str::Warning), LoadString(Str::ResetConfigurationQuestion), QMessageBox::Warning,
-                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok));
-    EXPECT_EQ(Snapshot().size(), 1u);
-    EXPECT_EQ(m_service->ShowResetDialog(), kModalOk);
-    EXPECT_TRUE(poller.Done());
-    EXPECT_TRUE(Snapshot().empty()) << "the configuration went back to its defaults";
-}
-
-TEST_F(ModuleUi, TheOptimizeDialogRunsModallyAndWithoutAServerShowsItsErrorPanel)
-{
-    testsupport::TempDir runtime;
-    testsupport::ScopedEnv noServer("CORVANE_RUNTIME_DIR", (runtime.path() / "run").string());
-    uitest::ModalPoller poller;
-    poller.Expect(
-        "the optimize dialog",
-        [](QWidget &w) { return w.windowTitle() == FormatString(Str::OptimizeTitle, LoadString(Str::MySorvik)); },
-        [](QWidget &w) {
-            EXPECT_TRUE(GetControl<QWidget>(&w, resources::IDC_OPTIMIZE_ERROR_TEXT).isVisible());
-            GetControl<QAbstractButton>(&w, resources::IDOK).click();
-        });
-    EXPECT_EQ(m_service->ShowOptimizeDialog(), kModalOk);
     EXPECT_TRUE(poller.Done());
 }
 

@@ -66,6 +66,25 @@ protected:
                 QString::fromStdString(name).toStdU16String().c_str());
         Commit(editor.get());
     }
+    // A store folder "shared" the second user may read all the way down, and
+    // that user's environment with it and a home of its own.
+    QProcessEnvironment SecondUserOfASharedStore()
+    {
+        EXPECT_EQ(::chmod(m_folder.path().c_str(), 0755), 0);
+        const QString shared = Folder("shared");
+        EXPECT_EQ(::chmod(File("shared").c_str(), 0755), 0);
+        const QString theirs = Folder("theirs");
+        EXPECT_EQ(::chown(File("theirs").c_str(), kNobody, kNobody), 0);
+        return Environment({{"CORVANE_SORVIK_STORE", shared},
+                            {"CORVANE_RUNTIME_DIR", theirs + QStringLiteral("/run")},
+                            {"CORVANE_MUTEX_DIR", theirs + QStringLiteral("/mutex")},
+                            {"HOME", theirs}});
+    }
+    static void BecomeTheSecondUser()
+    {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(99);
+    }
     // The module's log, as text.
     QString Log() const
     {
@@ -258,32 +277,20 @@ TEST_F(HostFailures, AStoreTheUserMayOnlyReadIsShownButNotChanged)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run the program as a second user";
-    // Readable by the second user all the way down.
-    ASSERT_EQ(::chmod(m_folder.path().c_str(), 0755), 0);
-    const QString shared = Folder("shared");
-    ASSERT_EQ(::chmod(File("shared").c_str(), 0755), 0);
+    const QProcessEnvironment environment = SecondUserOfASharedStore();
+    const QString shared = Path("shared");
     const QString data = Folder("data");
     ASSERT_EQ(RunHost({"--answers", "ok", "add-area", data}, Environment({{"CORVANE_SORVIK_STORE", shared}})).exitCode,
               0);
     for (const auto &entry : std::filesystem::directory_iterator(File("shared")))
         ASSERT_EQ(::chmod(entry.path().c_str(), 0644), 0);
-    const QString theirs = Folder("theirs");
-    ASSERT_EQ(::chown(File("theirs").c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(File("theirs").c_str(), 0700), 0);
-    const QProcessEnvironment environment = Environment({{"CORVANE_SORVIK_STORE", shared},
-                                                         {"CORVANE_RUNTIME_DIR", theirs + QStringLiteral("/run")},
-                                                         {"CORVANE_MUTEX_DIR", theirs + QStringLiteral("/mutex")},
-                                                         {"HOME", theirs}});
-    const auto asSecondUser = [] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(99);
-    };
 
-    HostRun run = RunHost({"--answers", "ok", "properties"}, environment, {}, asSecondUser);
+    HostRun run = RunHost({"--answers", "ok", "properties"}, environment, {}, BecomeTheSecondUser);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("modal: Configure My Sorvik | \n"))) << "the pages, no error panel";
 
-    run = RunHost({"--answers", "ok", "exclude", data + QStringLiteral("/tmp")}, environment, {}, asSecondUser);
+    run = RunHost({"--answers", "ok", "exclude", data + QStringLiteral("/tmp")}, environment, {}, BecomeTheSecondUser);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(run.err,
               QStringLiteral("sorvik-config: error -21006: the Sorvik store %1/local.sorvikdb may only be read "
@@ -297,21 +304,10 @@ TEST_F(HostFailures, AnOlderStoreTheUserMayOnlyReadIsRefusedWithTheReason)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run the program as a second user";
-    ASSERT_EQ(::chmod(m_folder.path().c_str(), 0755), 0);
-    const QString shared = Folder("shared");
-    ASSERT_EQ(::chmod(File("shared").c_str(), 0755), 0);
+    const QProcessEnvironment environment = SecondUserOfASharedStore();
     std::filesystem::copy_file(ROVO_STORE_V1, File("shared/local.sorvikdb"));
     ASSERT_EQ(::chmod(File("shared/local.sorvikdb").c_str(), 0644), 0);
-    const QString theirs = Folder("theirs");
-    ASSERT_EQ(::chown(File("theirs").c_str(), kNobody, kNobody), 0);
-    const QProcessEnvironment environment = Environment({{"CORVANE_SORVIK_STORE", shared},
-                                                         {"CORVANE_RUNTIME_DIR", theirs + QStringLiteral("/run")},
-                                                         {"CORVANE_MUTEX_DIR", theirs + QStringLiteral("/mutex")},
-                                                         {"HOME", theirs}});
-    const HostRun run = RunHost({"--answers", "ok", "properties"}, environment, {}, [] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(99);
-    });
+    const HostRun run = RunHost({"--answers", "ok", "properties"}, environment, {}, BecomeTheSecondUser);
     EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("has version 1 and may only be read by this user")))
         << run.err.toStdString();

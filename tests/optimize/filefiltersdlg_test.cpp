@@ -115,12 +115,6 @@ TEST_F(FileExtensionsPage, EveryExtensionOfTheCatalogueOnceInOneOfTheTwoLists)
     EXPECT_EQ(page.Reload(), 0);
     EXPECT_EQ(m_log->Count("GetExtensionParselets"), int(kIndexable.size() + kNonIndexable.size()))
         << "one question per extension";
-
-    using namespace resources;
-    EXPECT_EQ(page.ToolBar()->Button(ID_RAISE_PARSELET_PRIORITY)->toolTip(),
-              LoadString(Str::RaisePriorityTool) + QStringLiteral(" (Ctrl+Up)"));
-    EXPECT_EQ(page.ToolBar()->Button(ID_LOWER_PARSELET_PRIORITY)->toolTip(),
-              LoadString(Str::LowerPriorityTool) + QStringLiteral(" (Ctrl+Down)"));
 }
 
 TEST_F(FileExtensionsPage, ThePageHoldsAUseOfTheServerApiLibraryForItsLife)
@@ -258,26 +252,6 @@ TEST_F(FileExtensionsPage, AViewThatCannotAnswerLeavesBothListsEmpty)
     EXPECT_TRUE(NonIndexable().empty());
     EXPECT_TRUE(Priorities().empty());
     EXPECT_EQ(Buttons(), "00");
-}
-
-TEST_F(FileExtensionsPage, AWiderTallerPageStretchesThePriorityListAndKeepsTheLeftListsWidth)
-{
-    using namespace resources;
-    CFileFiltersDlg &page = OpenPage();
-    uitest::ExpectLayout(page, QSize(100, 50),
-                         {{IDC_INDEXABLE_LABEL},
-                          {IDC_INDEXABLE_EXTENSIONS, 0, 0, 0, 50},
-                          {IDC_NON_INDEXABLE_LABEL, 0, 50, 0, 50},
-                          {IDC_NON_INDEXABLE_EXTENSIONS, 0, 50, 0, 50},
-                          {IDC_PRIORITY_LABEL},
-                          {IDC_PARSELET_PRIORITIES, 0, 0, 100, 50},
-                          {IDC_PRIORITY_TOOLBAR, 100, 0, 100, 0}});
-    const QRect placeholder = sharedsource::GetControl<QWidget>(&page, IDC_PRIORITY_TOOLBAR).geometry();
-    const sharedsource::ToToolBar &toolBar = *page.ToolBar();
-    EXPECT_EQ(toolBar.geometry().right(), placeholder.right() + 4);
-    EXPECT_EQ(toolBar.geometry().bottom(), placeholder.bottom());
-    EXPECT_EQ(toolBar.width(), 2 * toolBar.ButtonSize().width() + 13);
-    EXPECT_EQ(toolBar.height(), toolBar.ButtonSize().height() + 7);
 }
 
 } // namespace

@@ -16,13 +16,10 @@
 #include "uitest.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -98,24 +95,7 @@ protected:
     // The entries of the menu the key opens in the grid, after picking choose.
     static std::vector<std::string> MenuByKey(QWidget &grid, const QKeyCombination &key, const QString &choose)
     {
-        std::vector<std::string> entries;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction *action : menu->actions()) {
-                entries.push_back(
-                    action->isSeparator() ? "-" : action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
-                if (action->text() == choose)
-                    menu->setActiveAction(action);
-            }
-            QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        poll.start(10);
-        QTest::keyClick(&grid, key.key(), key.keyboardModifiers());
-        return entries;
+        return uitest::WithMenu([&] { QTest::keyClick(&grid, key.key(), key.keyboardModifiers()); }, choose).entries;
     }
     bool Closed() const { return !m_dialog->isVisible(); }
     static std::string Box(const char *caption, Str text, const char *icon, const char *buttons)
@@ -208,33 +188,27 @@ TEST_F(OptimizeDialog, AServerThatCannotTellItsProgressIsNeitherWarnedOfNorAsked
     EXPECT_EQ(Writes(), (Lines{"OptimizeProperty qdm_channel | gain | 0 | 0", "Commit"}));
 }
 
-TEST_F(OptimizeDialog, StalePropertiesOnTwoLevelsAreAskedAboutOnceAndYesResetsBoth)
+TEST_F(OptimizeDialog, StalePropertiesOnTwoLevelsAreAskedAboutOnceAndYesResetsBothNoNeither)
 {
-    m_server->levels[u"qdm_channel"].stale = {{u"old", 23}};
-    m_server->levels[u"sorvik_root"].stale = {{u"former", 3}};
-    m_prompts.answers = {MessageResult::Yes};
-    Open();
-    EXPECT_EQ(m_prompts.Lines(), (Lines{Box("Warning", Str::StalePropertiesQuestion, "warning", "yes-no")}));
-    EXPECT_EQ(State(Level::Channel, u"old"), kNot);
-    EXPECT_EQ(State(Level::File, u"former"), kNot);
-    Press(sharedsource::IDOK);
-    EXPECT_EQ(Writes(), (Lines{"UnoptimizeProperty sorvik_root | former | 101",
-                               "UnoptimizeProperty qdm_channel | old | 101", "Commit"}));
-    EXPECT_EQ(m_server.StateOf(u"qdm_channel", u"old"), kNot);
-    EXPECT_EQ(m_server.StateOf(u"sorvik_root", u"former"), kNot);
-}
-
-TEST_F(OptimizeDialog, NoToTheStaleQuestionResetsNeitherLevel)
-{
-    m_server->levels[u"qdm_channel"].stale = {{u"old", 23}};
-    m_server->levels[u"sorvik_root"].stale = {{u"former", 3}};
-    m_prompts.answers = {MessageResult::No};
-    Open();
-    EXPECT_EQ(m_prompts.shown.size(), 1u);
-    EXPECT_EQ(State(Level::Channel, u"old"), 23u);
-    EXPECT_EQ(State(Level::File, u"former"), 3u);
-    Press(sharedsource::IDOK);
-    EXPECT_TRUE(Writes().empty());
+    for (const MessageResult answer : {MessageResult::Yes, MessageResult::No}) {
+        SCOPED_TRACE(answer == MessageResult::Yes ? "Yes" : "No");
+        const std::uint32_t kept = answer == MessageResult::Yes ? kNot : 23u;
+        m_server->levels[u"qdm_channel"].stale = {{u"old", 23}};
+        m_server->levels[u"sorvik_root"].stale = {{u"former", 3}};
+        m_prompts.shown.clear();
+        m_prompts.answers = {answer};
+        m_log->Clear();
+        Open();
+        EXPECT_EQ(m_prompts.Lines(), (Lines{Box("Warning", Str::StalePropertiesQuestion, "warning", "yes-no")}));
+        EXPECT_EQ(State(Level::Channel, u"old"), kept);
+        EXPECT_EQ(State(Level::File, u"former"), answer == MessageResult::Yes ? kNot : 3u);
+        Press(sharedsource::IDOK);
+        EXPECT_EQ(Writes(), answer == MessageResult::No
+                                ? Lines{}
+                                : (Lines{"UnoptimizeProperty sorvik_root | former | 101",
+                                         "UnoptimizeProperty qdm_channel | old | 101", "Commit"}));
+        EXPECT_EQ(m_server.StateOf(u"qdm_channel", u"old"), kept);
+    }
 }
 
 TEST_F(OptimizeDialog, OkWithoutChangesWritesAndCommitsNothingAndNoWaitWindowFollows)

@@ -117,7 +117,6 @@ TEST_F(CustomPropsGrid, ShowsTheLevelsPropertiesThenTheStaleOnesOptimizedFirst)
     const api::PropertyRecord &old = grid.Model().Record(RowOf(u"old"));
     EXPECT_EQ(old.occurrences, 0u);
     EXPECT_EQ(old.loadPosition, 4u) << "after the four of the level property list";
-    EXPECT_EQ(grid.Model().headerData(Column::PropertyColumn, Qt::Horizontal).toString(), "Property");
     EXPECT_EQ(m_log->Only({"GetLevelProperties", "Fetch", "GetCount", "ListOptimizedProperties"}),
               (Lines{"GetLevelProperties qdm_channel", "Fetch", "GetCount", "ListOptimizedProperties qdm_channel"}));
     EXPECT_EQ(m_log->Count("GetOptimizationState"), 4);

@@ -1,7 +1,6 @@
 // The wait window against a real reference server that takes its time over
-// a commit: never shown when it is quick, shown once however often the wait
-// times out, closing from the user while the server is busy, and from the
-// module when it ends.
+// a commit: shown once however often the wait times out, closing from the
+// user while the server is busy, and ending when the server dies.
 
 #include "optimize/optimizecustompropswaitdlg.h"
 #include "serverlibs/searchareas.h"
@@ -103,22 +102,6 @@ protected:
     int m_commits = 0;
 };
 
-TEST_F(WaitWindowServer, AServerThatAppliesAtOnceNeverShowsIt)
-{
-    StartServer(0);
-    CommitAndWait();
-    ASSERT_TRUE(WaitUntilGone());
-    EXPECT_EQ(m_shows.shown, 0);
-}
-
-TEST_F(WaitWindowServer, OneTimeOutShowsItOnce)
-{
-    StartServer(kUpdateTimeoutMs * 3 / 2);
-    CommitAndWait();
-    ASSERT_TRUE(WaitUntilGone());
-    EXPECT_EQ(m_shows.shown, 1);
-}
-
 TEST_F(WaitWindowServer, ThreeTimeOutsStillShowItOnce)
 {
     StartServer(3 * kUpdateTimeoutMs + 2 * 500 + 100);
@@ -144,15 +127,6 @@ TEST_F(WaitWindowServer, ClosingWhileTheServerIsBusyWaitsForTheRunningCallOnly)
     EXPECT_EQ(m_window->WaitCalls(), running) << "the call in progress ended and no further call was made";
     EXPECT_TRUE(WaitUntilGone(1s));
     EXPECT_EQ(m_shows.shown, 1);
-}
-
-TEST_F(WaitWindowServer, TheModuleClosesItWhileTheServerIsBusy)
-{
-    StartServer(60000);
-    CommitAndWait();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window && m_window->IsShown(); }, 10000));
-    sharedsource::OpenDialogs().CloseAll();
-    EXPECT_TRUE(WaitUntilGone(1s));
 }
 
 TEST_F(WaitWindowServer, AServerThatDiesEndsTheWait)

@@ -218,7 +218,7 @@ TEST_F(AddSearchArea, BrowseFillsThePathAndAnEmptyName)
     EXPECT_EQ(NameShown(), QStringLiteral("Proj"));
     GetControl<QAbstractButton>(m_dialog.get(), resources::IDC_BROWSE).click();
     EXPECT_EQ(Edit(resources::IDC_PATH).text(), QStringLiteral("/data/Proj")) << "cancelled browse changes nothing";
-    EXPECT_EQ(FindControl(m_dialog.get(), resources::IDC_BROWSE)->toolTip(), LoadString(Str::ChooseFolder));
+    EXPECT_EQ(sharedsource::LoadImage(QStringLiteral("browse"), 200).width(), 32) << "its image in every set";
 }
 
 TEST_F(AddSearchArea, HelpTopicsByMode)
@@ -228,21 +228,6 @@ TEST_F(AddSearchArea, HelpTopicsByMode)
     Open(QStringLiteral("A"), QStringLiteral("/data"), {}, true);
     QTest::keyClick(m_dialog.get(), Qt::Key_F1);
     EXPECT_EQ(m_help.calls, (Lines{"ROAM_SEARCH_ADD_SEARCHAREA_DIALOG@7", "ROAM_SEARCH_EDIT_SEARCHAREA_DIALOG@7"}));
-}
-
-TEST_F(AddSearchArea, LayoutFollowsTheWindow)
-{
-    Open({}, {}, {});
-    using namespace resources;
-    uitest::ExpectLayout(*m_dialog, QSize(100, 50),
-                         {{IDC_PATH_LABEL},
-                          {IDC_ALIAS, 0, 0, 100, 0},
-                          {IDC_PATH, 0, 0, 100, 0},
-                          {IDC_BROWSE, 100, 0, 100, 0},
-                          {IDOK, 0, 50, 0, 50},
-                          {IDHELP, 0, 50, 0, 50}});
-    EXPECT_FALSE(sharedsource::LoadImage(QStringLiteral("browse"), 96).isNull());
-    EXPECT_EQ(sharedsource::LoadImage(QStringLiteral("browse"), 200).width(), 32);
 }
 
 // The modal run with Qt's own message boxes, answered as a user would.

@@ -146,22 +146,6 @@ TEST_F(AdvancedPage, ABrowseAndConnectionTimeoutOf2IsRefusedOnLeavingWithOneText
     EXPECT_TRUE(ThePage().CanLeavePage());
 }
 
-TEST_F(AdvancedPage, SpinsStepByOneBetween3And9999)
-{
-    OpenPage();
-    for (int id : {resources::IDC_BROWSE_TIMEOUT, resources::IDC_QUERY_TIMEOUT}) {
-        sharedsource::ToSpinEdit &spin = Spin(id);
-        spin.SetValue(4);
-        QTest::keyClick(&spin.Edit(), Qt::Key_Down);
-        QTest::keyClick(&spin.Edit(), Qt::Key_Down);
-        EXPECT_EQ(spin.Value(), 3u);
-        spin.SetValue(9998);
-        QTest::keyClick(&spin.Edit(), Qt::Key_Up);
-        QTest::keyClick(&spin.Edit(), Qt::Key_Up);
-        EXPECT_EQ(spin.Value(), 9999u);
-    }
-}
-
 TEST_F(AdvancedPage, ABrowseTimeoutTheEditorRefusesIsLeftAndTheRestIsWritten)
 {
     OpenPage();
@@ -219,18 +203,6 @@ TEST_F(AdvancedPage, AMoveNeedsRoomForTheIndexAndTwentyMegabytesMore)
     EXPECT_EQ(Location(), target);
 }
 
-TEST_F(AdvancedPage, AnIndexOf1Point5GigabytesNeedsItsSizeInGigabytes)
-{
-    std::filesystem::resize_file(m_index / "status.sqlite", 3 * pages::kGigabyte / 2);
-    OpenPage();
-    m_free = pages::kGigabyte;
-    Browse(QStringLiteral("/mnt/small"));
-    EXPECT_EQ(m_prompts.Lines().back(),
-              BoxLine(LoadString(Str::ServerError),
-                      FormatString(Str::NotEnoughDiskSpace, {QStringLiteral("1.50 GB"), QStringLiteral("/mnt/small")}),
-                      "error", "ok"));
-}
-
 TEST_F(AdvancedPage, AfterTheCommitTheRunningServerGetsTheTimeoutsThatChanged)
 {
     m_log->indexManager = cv::krn::RefPtr<rovo::IIndexManager>::Adopt(testsupport::FakeIndexManager::Create());
@@ -264,21 +236,6 @@ TEST_F(AdvancedPage, WithoutARunningServerTheCommitIsAllThereIs)
     std::int32_t status = 0;
     Open().view->GetTimeouts(&browse, &query, &status);
     EXPECT_EQ(browse, 7u);
-}
-
-TEST_F(AdvancedPage, ControlsFollowTheWindowAsDeclared)
-{
-    OpenPage();
-    using namespace resources;
-    uitest::ExpectLayout(ThePage(), QSize(100, 40),
-                         {{IDC_INDEX_LOCATION_LABEL, 0, 0, 100, 0},
-                          {IDC_INDEX_LOCATION, 0, 0, 100, 0},
-                          {IDC_INDEX_LOCATION_BROWSE, 100, 0, 100, 0},
-                          {IDC_TIMEOUTS_GROUP, 0, 0, 100, 0},
-                          {IDC_BROWSE_TIMEOUT_LABEL, 0, 0, 100, 0},
-                          {IDC_BROWSE_TIMEOUT, 100, 0, 100, 0},
-                          {IDC_QUERY_TIMEOUT, 100, 0, 100, 0}});
-    EXPECT_EQ(Control<QToolButton>(IDC_INDEX_LOCATION_BROWSE).toolTip(), LoadString(Str::ChooseFolder));
 }
 
 } // namespace

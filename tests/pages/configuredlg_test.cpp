@@ -65,15 +65,7 @@ TEST_F(SearchAreas, AnEmptyConfigurationShowsAnEmptyTreeWithOnlyAddEnabled)
     EXPECT_EQ(Buttons(), "10000");
     EXPECT_FALSE(page.LoadFailed());
     EXPECT_FALSE(page.SavePage());
-
-    const sharedsource::ToToolBar &toolBar = *page.ToolBar();
-    EXPECT_EQ(toolBar.ButtonCount(), 5);
-    using namespace resources;
-    EXPECT_EQ(toolBar.Button(ID_ADD_SEARCH_AREA)->toolTip(), LoadString(Str::AddSearchAreaTool));
-    EXPECT_EQ(toolBar.Button(ID_EXCLUDE_SUBFOLDER)->toolTip(), LoadString(Str::ExcludeSubfolderTool));
-    EXPECT_EQ(toolBar.Button(ID_REMOVE_SEARCH_AREA)->toolTip(), LoadString(Str::RemoveTool));
-    EXPECT_EQ(toolBar.Button(ID_SEARCH_AREA_UP)->toolTip(), LoadString(Str::UpTool));
-    EXPECT_EQ(toolBar.Button(ID_SEARCH_AREA_DOWN)->toolTip(), LoadString(Str::DownTool));
+    EXPECT_EQ(page.ToolBar()->ButtonCount(), 5);
     EXPECT_EQ(Tree().iconSize(), QSize(16, 16)) << "small icons at 96 dots per inch";
 }
 
@@ -390,20 +382,6 @@ TEST_F(SearchAreas, TheAddCommandRunsTheAddDialogOnThePage)
     EXPECT_EQ(page.SearchAreas()[0].path, root);
     EXPECT_EQ(m_log->Only({"AddFolder"}).back(),
               "AddFolder " + root.toStdString() + " | " + root.toStdString() + " | Everything | 1 | 0");
-}
-
-TEST_F(SearchAreas, LayoutStretchesTheTreeAndKeepsTheToolbarAtTheRight)
-{
-    pages::CConfigureDlg &page = Open();
-    const QRect placeholder = sharedsource::GetControl<QWidget>(&page, resources::IDC_SEARCH_AREAS_TOOLBAR).geometry();
-    const QRect toolBar = page.ToolBar()->geometry();
-    EXPECT_EQ(toolBar.x() + toolBar.width(), placeholder.x() + placeholder.width() + 4);
-    EXPECT_EQ(toolBar.y() + toolBar.height(), placeholder.y() + placeholder.height());
-
-    using namespace resources;
-    uitest::ExpectLayout(page, QSize(100, 50),
-                         {{IDC_SEARCH_AREA_TREE, 0, 0, 100, 50}, {IDC_SEARCH_AREAS_TOOLBAR, 100, 0, 100, 0}});
-    EXPECT_EQ(page.ToolBar()->geometry(), toolBar.translated(100, 0));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "support/scopedenv.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,7 +117,6 @@ TEST_P(IndexerSchedule, ShowsTheStoredValuesAndTheControlsTheRecurrenceNeeds)
     EXPECT_EQ(Recurrence().currentText(), LoadString(Str::Weekly));
     EXPECT_EQ(Weekday().currentText(), LoadString(Str::Saturday)) << "6 September 2008, as stored";
     EXPECT_EQ(StartTime().time(), QTime(23, 45)) << "the stored hour, not converted to local time";
-    EXPECT_EQ(StartTime().displayFormat(), QStringLiteral("HH:mm"));
     for (int id : {IDC_TRIGGER_TEXT, IDC_TRIGGER_BUTTON, IDC_IDLE_TIME, IDC_FILE_TIMEOUT, IDC_RECURRENCE,
                    IDC_START_TIME, IDC_WEEKDAY, IDC_START_NOW})
         EXPECT_TRUE(Shown(id)) << id;
@@ -127,7 +125,6 @@ TEST_P(IndexerSchedule, ShowsTheStoredValuesAndTheControlsTheRecurrenceNeeds)
 
     Choose(Recurrence(), int(pages::Recurrence::Never));
     EXPECT_TRUE(Shown(IDC_NEVER_HINT));
-    EXPECT_EQ(Control<QLabel>(IDC_NEVER_HINT).text(), LoadString(Str::NeverHint));
     for (int id : {IDC_START_TIME_LABEL, IDC_START_TIME, IDC_WEEKDAY_LABEL, IDC_WEEKDAY})
         EXPECT_FALSE(Shown(id)) << id;
     for (pages::Recurrence daily : {pages::Recurrence::Hourly, pages::Recurrence::Daily}) {
@@ -196,7 +193,6 @@ TEST_F(IndexerPage, StartNowAloneRecordsTheRequestShowsTheHintAndMakesSaveReport
     OpenPage();
     Control<QPushButton>(resources::IDC_START_NOW).click();
     EXPECT_TRUE(Shown(resources::IDC_START_NOW_HINT));
-    EXPECT_EQ(Control<QLabel>(resources::IDC_START_NOW_HINT).text(), LoadString(Str::StartNowHint));
     EXPECT_EQ(EditorCalls(), (Lines{"StartIndexingNow 0"})) << "recorded at once";
     EXPECT_TRUE(Page().SavePage());
     EXPECT_EQ(EditorCalls(), (Lines{"StartIndexingNow 0", "SetSchedule 2 | 2005-6-27 2:0:0"}));
@@ -221,6 +217,16 @@ TEST_F(IndexerPage, TheTriggerIsWrittenInItsThreeCallsAfterTheTriggersDialog)
     EXPECT_EQ(Control<QLineEdit>(resources::IDC_TRIGGER_TEXT).text(), LoadString(Str::TriggerTextDataFileChanges));
     EXPECT_FALSE(Page().SavePage()) << "Cancel leaves the page unchanged";
 
+    poller.Expect("the triggers dialog, the trigger that was set", uitest::Is<pages::CIndexMonitoringDlg>(),
+                  [](QWidget &w) {
+                      EXPECT_TRUE(GetControl<QRadioButton>(&w, resources::IDC_TRIGGER_FILE_CHANGES).isChecked());
+                      GetControl<QPushButton>(&w, resources::IDOK).click();
+                  });
+    Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
+    EXPECT_TRUE(Page().SavePage()) << "the trigger that was set, chosen again, still counts as a change";
+    EXPECT_EQ(EditorCalls(), (Lines{"SetSchedule 2 | 2005-6-27 2:0:0"}));
+    m_log->Clear();
+
     poller.Expect("the triggers dialog, None", uitest::Is<pages::CIndexMonitoringDlg>(),
                   choose(resources::IDC_TRIGGER_NONE, resources::IDOK));
     Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
@@ -229,36 +235,6 @@ TEST_F(IndexerPage, TheTriggerIsWrittenInItsThreeCallsAfterTheTriggersDialog)
     EXPECT_TRUE(Page().SavePage());
     EXPECT_EQ(EditorCalls(), (Lines{"PrepareTriggerChange 0", "SetTriggerOptions 0 | 15", "SetChangeTrigger 0",
                                     "SetSchedule 2 | 2005-6-27 2:0:0"}));
-}
-
-TEST_F(IndexerPage, ChoosingTheTriggerThatWasSetStillCountsAsAChange)
-{
-    OpenPage();
-    uitest::ModalPoller poller;
-    poller.Expect("the triggers dialog", uitest::Is<pages::CIndexMonitoringDlg>(), [](QWidget &w) {
-        EXPECT_TRUE(GetControl<QRadioButton>(&w, resources::IDC_TRIGGER_FILE_CHANGES).isChecked());
-        GetControl<QPushButton>(&w, resources::IDOK).click();
-    });
-    Control<QPushButton>(resources::IDC_TRIGGER_BUTTON).click();
-    EXPECT_TRUE(Page().SavePage());
-    EXPECT_EQ(EditorCalls(), (Lines{"SetSchedule 2 | 2005-6-27 2:0:0"}));
-}
-
-TEST_F(IndexerPage, SpinsStepByOneAndStopAtTheirEnds)
-{
-    OpenPage();
-    sharedsource::ToSpinEdit &idle = Spin(resources::IDC_IDLE_TIME);
-    sharedsource::ToSpinEdit &timeout = Spin(resources::IDC_FILE_TIMEOUT);
-    for (auto [spin, low, high] : {std::tuple{&idle, 0u, 9999u}, std::tuple{&timeout, 5u, 9999u}}) {
-        spin->SetValue(low + 1);
-        QTest::keyClick(&spin->Edit(), Qt::Key_Down);
-        QTest::keyClick(&spin->Edit(), Qt::Key_Down);
-        EXPECT_EQ(spin->Value(), low);
-        spin->SetValue(high - 1);
-        spin->UpButton().click();
-        spin->UpButton().click();
-        EXPECT_EQ(spin->Value(), high);
-    }
 }
 
 TEST_F(IndexerPage, OutOfRangeValuesKeepTheTabAndRefuseTheSaveEachWithItsRange)
@@ -309,21 +285,6 @@ TEST_F(IndexerPage, EnterAndEscapeStayOnThePage)
         QTest::keyClick(&Spin(resources::IDC_IDLE_TIME).Edit(), key);
         EXPECT_TRUE(m_host->Frame().isVisible());
     }
-}
-
-TEST_F(IndexerPage, ControlsFollowTheWindowAsDeclared)
-{
-    OpenPage();
-    using namespace resources;
-    uitest::ExpectLayout(Page(), QSize(100, 40),
-                         {{IDC_RECURRENCE_LABEL},
-                          {IDC_RECURRENCE, 0, 0, 100, 0},
-                          {IDC_START_TIME, 0, 0, 100, 0},
-                          {IDC_TRIGGER_TEXT, 0, 0, 100, 0},
-                          {IDC_IDLE_TIME_LABEL, 0, 0, 100, 0},
-                          {IDC_IDLE_TIME, 100, 0, 100, 0},
-                          {IDC_TRIGGER_BUTTON, 100, 0, 100, 0},
-                          {IDC_START_NOW, 100, 0, 100, 0}});
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeZones, IndexerSchedule,

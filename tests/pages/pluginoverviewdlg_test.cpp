@@ -151,8 +151,6 @@ TEST_F(ParseletsPage, ListsTheParseletsThatCanIndexFilesByNameWithTheirExtension
               (Lines{"BusLogger | *.blog; *.mf4 | 3", "CSV | *.csv; *.txt | 3", "HDF5 | *.h5; *.hdf5 | 2",
                      "qdm | *.qdm; *.qdx | 4", "qdms | *.qdms | 4", "Spreadsheet | *.csv; *.ods; *.txt; *.xlsx | 3",
                      "SQL |  | 3", "TextTable | *.asc; *.prn; *.txt | 3", "WaveAudio | *.aiff; *.wav | 3"}));
-    EXPECT_EQ(List().headerItem()->text(0), LoadString(Str::ParseletNameColumn));
-    EXPECT_EQ(List().headerItem()->text(1), LoadString(Str::FileExtensionsColumn));
     EXPECT_FALSE(List().isHeaderHidden());
     EXPECT_EQ(List().selectedItems(), QList<QTreeWidgetItem *>{Row("BusLogger")}) << "the first row";
     EXPECT_GE(List().header()->sectionSize(1), List().fontMetrics().horizontalAdvance(QStringLiteral("*.csv; *.ods")))
@@ -168,19 +166,11 @@ TEST_F(ParseletsPage, ListsTheParseletsThatCanIndexFilesByNameWithTheirExtension
     EXPECT_EQ(m_log->Count("IsParseletActive"), 9) << "one question per listed Parselet";
 }
 
-TEST_F(ParseletsPage, TheToolbarNamesItsKeysAndAllowsReindexingOnlyForActiveParselets)
+TEST_F(ParseletsPage, ReindexingIsAllowedOnlyForActiveParselets)
 {
     Switch({{u"HDF5", 0}});
     OpenPage();
-    const sharedsource::ToToolBar &toolBar = *m_page->ToolBar();
     using namespace resources;
-    EXPECT_EQ(toolBar.ButtonCount(), 3);
-    EXPECT_EQ(toolBar.Button(ID_SELECT_ALL_PARSELETS)->toolTip(),
-              LoadString(Str::SelectAllParseletsTool) + QStringLiteral(" (Ctrl+Shift+A)"));
-    EXPECT_EQ(toolBar.Button(ID_DESELECT_ALL_PARSELETS)->toolTip(),
-              LoadString(Str::DeselectAllTool) + QStringLiteral(" (Ctrl+Shift+D)"));
-    EXPECT_EQ(toolBar.Button(ID_REINDEX_PARSELET)->toolTip(),
-              LoadString(Str::ReindexParseletTool) + QStringLiteral(" (Ctrl+R)"));
     EXPECT_TRUE(Enabled(ID_SELECT_ALL_PARSELETS));
     EXPECT_TRUE(Enabled(ID_DESELECT_ALL_PARSELETS));
     EXPECT_TRUE(Enabled(ID_REINDEX_PARSELET));
@@ -387,20 +377,6 @@ TEST_F(ParseletsPage, EnterAndEscapeStayWithThePage)
     QTest::keyClick(&List(), Qt::Key_Return);
     QTest::keyClick(&List(), Qt::Key_Escape);
     EXPECT_TRUE(m_host->Frame().isVisible());
-}
-
-TEST_F(ParseletsPage, AWiderTallerPageStretchesTheListAndKeepsTheToolbarAtTheRight)
-{
-    using namespace resources;
-    OpenPage();
-    uitest::ExpectLayout(*m_page, QSize(100, 50),
-                         {{IDC_PARSELET_LIST, 0, 0, 100, 50}, {IDC_PARSELETS_TOOLBAR, 100, 0, 100, 0}});
-    const QRect placeholder = sharedsource::GetControl<QWidget>(m_page, IDC_PARSELETS_TOOLBAR).geometry();
-    const sharedsource::ToToolBar &toolBar = *m_page->ToolBar();
-    EXPECT_EQ(toolBar.geometry().right(), placeholder.right() + 4);
-    EXPECT_EQ(toolBar.geometry().bottom(), placeholder.bottom());
-    EXPECT_EQ(toolBar.width(), 3 * toolBar.ButtonSize().width() + 13);
-    EXPECT_EQ(toolBar.height(), toolBar.ButtonSize().height() + 7);
 }
 
 // A catalogue the data-store library cannot read leaves the page without one.

@@ -3,54 +3,9 @@
 #include "resources/templates/searchareas.h"
 #include "sharedsource/toolbar.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QTest>
-#include <QTimer>
-
-#include <chrono>
 
 namespace pagestest {
-
-MenuSeen WithMenu(const std::function<void()> &open, const QString &choose)
-{
-    MenuSeen seen;
-    bool found = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (std::chrono::steady_clock::now() > deadline)
-                poll.stop();
-            return;
-        }
-        poll.stop();
-        found = true;
-        seen.position = menu->pos();
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->isSeparator()) {
-                seen.entries.push_back("-");
-                continue;
-            }
-            seen.entries.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
-            if (!choose.isEmpty() && action->text() == choose)
-                chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    poll.start(10);
-    open();
-    EXPECT_TRUE(found) << "no context menu opened";
-    return seen;
-}
 
 void SearchAreasPage::SetUp()
 {

@@ -22,17 +22,8 @@ namespace pagestest {
 using testsupport::Folder;
 using testsupport::Lines;
 
-// What a context menu showed: where it opened and its entries, each as
-// "text" or "text (off)", separators as "-".
-struct MenuSeen
-{
-    QPoint position;
-    std::vector<std::string> entries;
-};
-
-// Runs open, which must show a context menu and wait in it; reads the menu,
-// then chooses the entry with the text choose, or closes the menu.
-MenuSeen WithMenu(const std::function<void()> &open, const QString &choose = {});
+using uitest::MenuSeen;
+using uitest::WithMenu;
 
 class SearchAreasPage : public testsupport::ReferenceStore
 {

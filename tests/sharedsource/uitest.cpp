@@ -3,10 +3,15 @@
 #include "krn/osdep/qtmessages.h"
 #include "sharedsource/dialogtemplate.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 // Fontconfig keeps its configuration until FcFini, which Qt never calls; a
@@ -149,6 +154,45 @@ void ModalPoller::GiveUp()
         if (QApplication::activeModalWidget() == modal)
             break;
     }
+}
+
+MenuSeen WithMenu(const std::function<void()> &open, const QString &choose)
+{
+    MenuSeen seen;
+    bool found = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (std::chrono::steady_clock::now() > deadline)
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        found = true;
+        seen.position = menu->pos();
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator()) {
+                seen.entries.push_back("-");
+                continue;
+            }
+            seen.entries.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+            if (!choose.isEmpty() && action->text() == choose)
+                chosen = action;
+        }
+        if (!chosen) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start(10);
+    open();
+    EXPECT_TRUE(found) << "no context menu opened";
+    return seen;
 }
 
 } // namespace uitest

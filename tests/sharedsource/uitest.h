@@ -96,6 +96,18 @@ void ExpectLayout(QWidget &dialog, QSize growth, std::initializer_list<EdgeMoves
 // hidden until it is deleted), or null.
 QLineEdit *LabelEditor(const QAbstractItemView &view);
 
+// What a context menu showed: where it opened and its entries, each as
+// "text" or "text (off)", separators as "-".
+struct MenuSeen
+{
+    QPoint position;
+    std::vector<std::string> entries;
+};
+
+// Runs open, which must show a context menu and wait in it; reads the menu,
+// then chooses the entry with the text choose, or closes the menu.
+MenuSeen WithMenu(const std::function<void()> &open, const QString &choose = {});
+
 // Matchers and actions used by most tests.
 template <typename Widget>
 ModalPoller::Match Is()

@@ -10,8 +10,14 @@ using x11test::KeyboardScenario;
 class ParseletKeys : public KeyboardScenario
 {
 protected:
+    // The properties dialog, the keys pressed in it, and the host ended well.
+    void PropertiesByKeys(const QStringList &keys)
+    {
+        ASSERT_TRUE(Start({"--no-wait", "properties"}, "Configure My Sorvik")) << HostOutput();
+        ASSERT_TRUE(Press(keys));
+        EXPECT_EQ(ExitCode(), 0) << HostOutput();
+    }
     static std::int32_t Active(const char16_t *parselet) { return testsupport::ParseletActive(*Open().view, parselet); }
-    static Lines Readers(const char16_t *extension) { return testsupport::ExtensionParselets(*Open().view, extension); }
 };
 
 // Ctrl+Tab shows the Parselets page, Tab leads into its list, where the
@@ -19,9 +25,7 @@ protected:
 // off. Shift+Tab goes back to the tab strip, and Enter is OK.
 TEST_F(ParseletKeys, CtrlTabToTheParseletsThenArrowsAndSpaceSwitchAParseletOff)
 {
-    ASSERT_TRUE(Start({"--no-wait", "properties"}, "Configure My Sorvik")) << HostOutput();
-    ASSERT_TRUE(Press({"ctrl+Tab", "Tab", "Down", "space", "shift+Tab", "Return"}));
-    EXPECT_EQ(ExitCode(), 0) << HostOutput();
+    ASSERT_NO_FATAL_FAILURE(PropertiesByKeys({"ctrl+Tab", "Tab", "Down", "space", "shift+Tab", "Return"}));
     EXPECT_EQ(Active(u"CSV"), 0);
     EXPECT_EQ(Active(u"BusLogger"), 1);
     EXPECT_EQ(Active(u"HDF5"), 1);
@@ -32,24 +36,21 @@ TEST_F(ParseletKeys, CtrlTabToTheParseletsThenArrowsAndSpaceSwitchAParseletOff)
 // presses; Shift+Tab goes back past the list to the tab strip.
 TEST_F(ParseletKeys, TabReachesTheToolbarAndSpacePressesItsButton)
 {
-    ASSERT_TRUE(Start({"--no-wait", "properties"}, "Configure My Sorvik")) << HostOutput();
-    ASSERT_TRUE(Press({"ctrl+Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "shift+Tab", "Return"}));
-    EXPECT_EQ(ExitCode(), 0) << HostOutput();
-    EXPECT_EQ(Active(u"CSV"), 0);
-    EXPECT_EQ(Active(u"HDF5"), 0);
-    EXPECT_EQ(Active(u"TextTable"), 0);
+    ASSERT_NO_FATAL_FAILURE(PropertiesByKeys(
+        {"ctrl+Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "shift+Tab", "Return"}));
+    for (const char16_t *parselet : {u"CSV", u"HDF5", u"TextTable"})
+        EXPECT_EQ(Active(parselet), 0) << "Deselect All";
 }
 
 // On the File Extensions page: End and Up choose *.txt (the extensions
 // end with *.txt, *.wav, *.xlsx), Tab leads to its priority list, Down
-// selects TextTable and Ctrl+Up raises it above CSV.
+// selects TextTable and Ctrl+Up raises it above CSV; past the non-indexable
+// list to the buttons, Enter is OK.
 TEST_F(ParseletKeys, OnTheFileExtensionsPageCtrlUpRaisesAParselet)
 {
-    ASSERT_TRUE(Start({"--no-wait", "properties"}, "Configure My Sorvik")) << HostOutput();
-    ASSERT_TRUE(Press({"ctrl+Tab", "ctrl+Tab", "Tab", "End", "Up", "Up", "Tab", "Down", "ctrl+Up"}));
-    ASSERT_TRUE(Press({"Tab", "Tab", "Return"})) << "past the non-indexable list to the buttons, then OK";
-    EXPECT_EQ(ExitCode(), 0) << HostOutput();
-    EXPECT_EQ(Readers(u"txt"), (Lines{"TextTable", "CSV", "Spreadsheet"}));
+    ASSERT_NO_FATAL_FAILURE(PropertiesByKeys(
+        {"ctrl+Tab", "ctrl+Tab", "Tab", "End", "Up", "Up", "Tab", "Down", "ctrl+Up", "Tab", "Tab", "Return"}));
+    EXPECT_EQ(testsupport::ExtensionParselets(*Open().view, u"txt"), (Lines{"TextTable", "CSV", "Spreadsheet"}));
 }
 
 } // namespace
