@@ -12,6 +12,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,6 +85,24 @@ protected:
     {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(99);
+    }
+    // Why the program cannot be run as the second user here, or nothing: it
+    // takes root, and a build below a folder only its owner may enter (a
+    // clone in root's home) is out of that user's reach.
+    static std::string WhyNoSecondUser()
+    {
+        if (::geteuid() != 0)
+            return "only root can run the program as a second user";
+        const std::string program = SORVIK_CONFIG;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            BecomeTheSecondUser();
+            ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "the second user cannot reach " + program + " (a folder above it is closed to others)";
+        return {};
     }
     // The module's log, as text.
     QString Log() const
@@ -275,8 +294,8 @@ TEST_F(HostFailures, HelpCoversSubcommandsConnectionStatisticsStatusesAndRecover
 
 TEST_F(HostFailures, AStoreTheUserMayOnlyReadIsShownButNotChanged)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can run the program as a second user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     const QProcessEnvironment environment = SecondUserOfASharedStore();
     const QString shared = Path("shared");
     const QString data = Folder("data");
@@ -302,8 +321,8 @@ TEST_F(HostFailures, AStoreTheUserMayOnlyReadIsShownButNotChanged)
 // told so instead of a failed write.
 TEST_F(HostFailures, AnOlderStoreTheUserMayOnlyReadIsRefusedWithTheReason)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can run the program as a second user";
+    if (const std::string why = WhyNoSecondUser(); !why.empty())
+        GTEST_SKIP() << why;
     const QProcessEnvironment environment = SecondUserOfASharedStore();
     std::filesystem::copy_file(ROVO_STORE_V1, File("shared/local.sorvikdb"));
     ASSERT_EQ(::chmod(File("shared/local.sorvikdb").c_str(), 0644), 0);

@@ -64,14 +64,15 @@ protected:
     // titled title shows and has the keyboard.
     bool Start(const QStringList &arguments, const QString &title);
     // Gives the keyboard to the window titled exactly title once it shows;
-    // false when none showed in time.
-    bool FocusWindow(const QString &title, std::chrono::milliseconds within = 20s);
+    // false when none showed in time. The time is generous: a loaded machine
+    // or a sanitizer build may take long over a program's first window.
+    bool FocusWindow(const QString &title, std::chrono::milliseconds within = 60s);
     // Presses the keys one after another, as xdotool names them: "Tab",
     // "Delete", "Return", "alt+e".
     bool Press(const QStringList &keys);
     // The host's exit code once it ended; -1 when it did not end in time
     // (it is killed then).
-    int ExitCode(std::chrono::milliseconds within = 20s);
+    int ExitCode(std::chrono::milliseconds within = 60s);
     // What the host printed, for failure messages.
     std::string HostOutput() const;
 
