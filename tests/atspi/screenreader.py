@@ -28,7 +28,7 @@ WINDOW_DEADLINE = 60.0
 
 
 def missing_tools():
-    missing = [tool for tool in ("Xvfb", "dbus-run-session", "xdotool") if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "dbus-run-session", "dbus-send", "xdotool") if not shutil.which(tool)]
     if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
         missing.append("at-spi-bus-launcher (at-spi2-core)")
     if importlib.util.find_spec("pyatspi") is None:
@@ -70,6 +70,7 @@ class Desktop:
         self.display = ":" + number
         self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                     stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=self.display))
+        wait_for_registry()
         runtime = os.path.join(self.folder, "runtime")
         os.makedirs(runtime, mode=0o700)
         self.environment = dict(os.environ, DISPLAY=self.display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
@@ -103,6 +104,32 @@ class Desktop:
                 except subprocess.TimeoutExpired:
                     process.kill()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def dbus(bus, method, *arguments, destination="org.freedesktop.DBus", path="/org/freedesktop/DBus"):
+    """The reply of a call to destination on bus ("--session" or an address), or None."""
+    bus_option = bus if bus.startswith("--") else "--bus=" + bus
+    run = subprocess.run(["dbus-send", bus_option, "--print-reply=literal", "--dest=" + destination, path, method,
+                          *arguments], capture_output=True, text=True, timeout=DEADLINE)
+    return run.stdout.strip() if run.returncode == 0 else None
+
+
+def wait_for_registry():
+    """Waits until the accessibility bus and its registry serve. A program
+    started before then may find no bus, or start a second one that the
+    screen reader never sees, and its windows are missing from the tree."""
+    poll("accessibility bus", lambda: dbus("--session", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")
+         == "boolean true")
+    address = poll("accessibility bus address",
+                   lambda: dbus("--session", "org.a11y.Bus.GetAddress", destination="org.a11y.Bus",
+                                path="/org/a11y/bus"))
+
+    def registry_serves():
+        # Started again when it is gone: now and then it ends at once, unable
+        # to open a display that is there.
+        dbus(address, "org.freedesktop.DBus.StartServiceByName", "string:org.a11y.atspi.Registry", "uint32:0")
+        return dbus(address, "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.atspi.Registry") == "boolean true"
+    poll("accessibility registry", registry_serves)
 
 
 def ended(process):
